@@ -191,8 +191,9 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
                               .arg(t));
                 q.addBindValue(empNum);
                 q.addBindValue(field(QStringLiteral("MachineNum")));
-                q.addBindValue(field(QStringLiteral("Lastname")).toString());
-                q.addBindValue(field(QStringLiteral("Firstname")).toString());
+                // Names are never NULL: a missing one is empty text.
+                q.addBindValue(QString(QLatin1String("")) + field(QStringLiteral("Lastname")).toString());
+                q.addBindValue(QString(QLatin1String("")) + field(QStringLiteral("Firstname")).toString());
                 q.addBindValue(field(QStringLiteral("MiddleName")));
                 q.addBindValue(field(QStringLiteral("DepartmentCode")));
                 q.addBindValue(photo);
