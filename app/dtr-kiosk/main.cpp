@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -39,6 +40,15 @@ int main(int argc, char *argv[])
         if (!connection.connectionError().isEmpty())
             std::fprintf(stderr, "dtr-kiosk: %s\n", qPrintable(connection.connectionError()));
         return 1;
+    }
+    if (qEnvironmentVariableIsSet("DTR_STARTUP_PROBE")) {
+        // The start-up benchmark: say when the window is shown and painted, then end.
+        QTimer::singleShot(0, &app, [] {
+            QCoreApplication::processEvents();
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     }
     return app.exec();
 }

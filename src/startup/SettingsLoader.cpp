@@ -133,7 +133,7 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
     }
     s.readerSocket = values.value(QStringLiteral("ReaderSocket"));
     if (s.readerSocket.isEmpty()) {
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         s.readerSocket = (runtime.isEmpty() ? QStringLiteral("/tmp") : runtime) + QStringLiteral("/dtr-reader.sock");
     }
 
