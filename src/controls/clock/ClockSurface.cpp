@@ -126,14 +126,16 @@ void ClockSurface::line(QPointF from, QPointF to)
 
 void ClockSurface::dot(QPointF at)
 {
-    if (m_image.isNull())
-        return;
+    // Written straight into the pixels: a face sets hundreds of dots.
     const QPoint p = pixel(at);
-    const int left = p.x() - m_drawWidth / 2;
-    const int top = p.y() - m_drawWidth / 2;
-    QPainter painter(&m_image);
-    begin(painter);
-    painter.fillRect(QRect(left, top, m_drawWidth, m_drawWidth), m_foreColor);
+    const QRect square = QRect(p.x() - m_drawWidth / 2, p.y() - m_drawWidth / 2, m_drawWidth, m_drawWidth)
+                             .intersected(m_image.rect());
+    const QRgb colour = m_foreColor.rgb();
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
+        for (int x = square.left(); x <= square.right(); ++x)
+            line[x] = colour;
+    }
 }
 
 void ClockSurface::polygon(const QPointF *corners, int count)

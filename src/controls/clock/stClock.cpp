@@ -206,6 +206,14 @@ void stClock::resizeEvent(QResizeEvent *)
     DrawFace();
 }
 
+void stClock::changeEvent(QEvent *event)
+{
+    // The face is drawn on the background colour, so a new palette needs a new face.
+    if (event->type() == QEvent::PaletteChange && !m_surface.image().isNull())
+        rebuildFace();
+    HostedControl::changeEvent(event);
+}
+
 void stClock::paintEvent(QPaintEvent *)
 {
     DrawClock();
@@ -321,7 +329,7 @@ void stClock::DrawFace()
     QFont labelFont = font();
     labelFont.setPointSizeF(7);
     m_surface.setFont(labelFont);
-    m_surface.reset(width(), height(), palette().color(backgroundRole()));
+    m_surface.reset(width(), height(), palette().color(QPalette::Button));
 
     float f = 1.0f;
     if (m_MinuteLabels) {

@@ -15,7 +15,8 @@ class PropertyBag;
 // and the caption, so a drag stays cheap.
 //
 // Each setter stores the value, tells the host under the property's own name, and then
-// redraws (or rebuilds the face first). A property's description is published as the class
+// redraws (or rebuilds the face first). The face is drawn on the palette's button colour,
+// the background a control has by default. A property's description is published as the class
 // info "description:<name>".
 class stClock : public HostedControl
 {
@@ -90,6 +91,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
