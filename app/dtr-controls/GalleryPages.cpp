@@ -1,0 +1,8 @@
+#include "GalleryPages.h"
+
+QList<GalleryPage> galleryPages()
+{
+    return {
+        clocksPage(),
+    };
+}

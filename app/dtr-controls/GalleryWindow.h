@@ -1,0 +1,63 @@
+#pragma once
+
+#include "GalleryPages.h"
+#include "QtMessageBoxes.h"
+#include "UserMode.h"
+
+#include <QMainWindow>
+#include <QList>
+#include <memory>
+
+class FormHost;
+class HostedControl;
+class PropertyPanel;
+class QAction;
+class QListWidget;
+class QTabWidget;
+
+// The gallery: one tab per page, each page a form with its own host. In design mode a click
+// on a control selects it for the property panel instead of reaching the control; the log
+// lists every change notification and every event the controls raise. The property bags of
+// all pages are saved to and loaded from one form file.
+class GalleryWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit GalleryWindow(QWidget *parent = nullptr);
+    ~GalleryWindow() override;
+
+    void setUserMode(UserMode mode);
+    void selectControl(HostedControl *control);
+    // Fail with *error set; a failed load leaves every control as it was.
+    bool saveForm(const QString &path, QString *error);
+    bool loadForm(const QString &path, QString *error);
+    // Grabs every page in each of its screenshot states to DIR/<page>-<state>.png, plus the
+    // window in design mode with the property panel. Fails when a file cannot be written.
+    bool saveScreenshots(const QString &directory, QString *error);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void logControlEvent();
+
+private:
+    void addPage(const GalleryPage &page);
+    void watchControl(HostedControl *control);
+    void log(const QString &line);
+
+    struct Page
+    {
+        GalleryPage page;
+        QWidget *form;
+        FormHost *host;
+    };
+
+    QtMessageBoxes m_boxes;
+    QTabWidget *m_tabs;
+    PropertyPanel *m_panel;
+    QListWidget *m_log;
+    QAction *m_designAction;
+    QList<Page> m_pages;
+};
