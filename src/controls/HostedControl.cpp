@@ -1,0 +1,58 @@
+#include "HostedControl.h"
+
+#include "ControlHost.h"
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QDebug>
+
+HostedControl::HostedControl(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void HostedControl::setHost(ControlHost *host)
+{
+    m_host = host;
+}
+
+ControlHost *HostedControl::host() const
+{
+    return m_host;
+}
+
+UserMode HostedControl::userMode() const
+{
+    return m_host ? m_host->userMode() : UserMode::RunMode;
+}
+
+QString HostedControl::ambientDisplayName() const
+{
+    return m_host ? m_host->displayName(*this) : objectName();
+}
+
+QFont HostedControl::ambientFont() const
+{
+    return m_host ? m_host->font() : QApplication::font();
+}
+
+void HostedControl::notifyPropertyChanged(const QString &key)
+{
+    if (m_host)
+        m_host->propertyChanged(*this, key);
+    emit propertyChanged(key);
+}
+
+QWidget *HostedControl::findFormControl(const QString &name) const
+{
+    return m_host ? m_host->findControl(name) : nullptr;
+}
+
+void HostedControl::showMessage(const QString &text, MessageIcon icon, const QString &title) const
+{
+    if (!m_host) {
+        qWarning().noquote() << objectName() << "has no host to show:" << text;
+        return;
+    }
+    m_host->messageBoxes().showMessage(text, icon, title);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The icon of a modal message box.
+enum class MessageIcon {
+    None,
+    Information,
+    Warning,
+    Critical,
+    Question,
+};
+
+// Modal message boxes with one OK button, shown on behalf of a control.
+// Controls never create dialogs themselves, so tests can record what would be shown.
+class MessageBoxes
+{
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows text modally and returns once the user pressed OK; an empty title means the
+    // application's own title. Never fails towards the caller.
+    virtual void showMessage(const QString &text, MessageIcon icon, const QString &title) = 0;
+};

@@ -1,0 +1,6 @@
+#include "RecordingMessageBoxes.h"
+
+void RecordingMessageBoxes::showMessage(const QString &text, MessageIcon icon, const QString &title)
+{
+    shown.append({text, icon, title});
+}
