@@ -17,11 +17,13 @@ void RasterSurface::resize(int width, int height)
         m_image.fill(Qt::black);
     }
     m_shape.clear();
+    m_shapeRegion = QRegion();
 }
 
 void RasterSurface::setShape(const QRegion &shape)
 {
     m_shape.clear();
+    m_shapeRegion = m_image.isNull() ? QRegion() : shape;
     if (shape.isEmpty() || m_image.isNull())
         return;
     const int w = width();

@@ -28,6 +28,8 @@ public:
     // region removes the limit.
     void setShape(const QRegion &shape);
     bool insideShape(int x, int y) const;
+    // The shape as given (empty: none), for painters that draw text or pictures.
+    const QRegion &shape() const { return m_shapeRegion; }
 
     // Pixels with left <= x < right and top <= y < bottom; nothing when empty.
     void fill(int left, int top, int right, int bottom, QRgb color);
@@ -55,4 +57,5 @@ private:
 
     QImage m_image;
     std::vector<bool> m_shape; // empty: no shape limit
+    QRegion m_shapeRegion;
 };
