@@ -1,0 +1,54 @@
+// dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
+#include "DatabaseOpener.h"
+#include "KioskApplication.h"
+#include "QtMessageBoxService.h"
+#include "SettingsLoader.h"
+#include "modConnection.h"
+
+#include <QApplication>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
+    QApplication::setApplicationDisplayName(applicationTitle());
+
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        std::fputs("Usage: dtr-kiosk [--config FILE] [--database FILE] [--site-code CODE] ...\n"
+                   "See README.md for every setting.\n",
+                   stdout);
+        return 0;
+    }
+
+    QtMessageBoxService boxes;
+    const SettingsLoadResult loaded = loadStartupSettings(arguments);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "dtr-kiosk: %s\n", qPrintable(loaded.error));
+        boxes.show(loaded.error, MessageIcon::Critical, QStringLiteral("Message"));
+        return 2;
+    }
+
+    DatabaseOpener opener(loaded.settings.database, QSysInfo::machineHostName());
+    modConnection connection(loaded.settings, opener, boxes);
+    KioskApplication kiosk(loaded.settings, connection, boxes);
+    if (!connection.Main([&] { kiosk.showMainForm(); })) {
+        if (!connection.connectionError().isEmpty())
+            std::fprintf(stderr, "dtr-kiosk: %s\n", qPrintable(connection.connectionError()));
+        return 1;
+    }
+    if (qEnvironmentVariableIsSet("DTR_STARTUP_PROBE")) {
+        // The start-up benchmark: say when the window is shown and painted, then end.
+        QTimer::singleShot(0, &app, [] {
+            QCoreApplication::processEvents();
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    return app.exec();
+}

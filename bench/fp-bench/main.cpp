@@ -1,0 +1,216 @@
+// fp-bench DIR... : runs the verification protocol on each sample set and pooled, and prints
+// one line per set and a last line starting with "pooled:".
+#include "BenchSet.h"
+#include "ErrorRates.h"
+
+#ifdef DTR_HAVE_LIBFPRINT
+#include "LibfprintTimer.h"
+#endif
+
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Verifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void dumpPicture(const QString &dir, const BenchItem &item, const fpsdk::Sample &sample)
+{
+    fpsdk::MinutiaeSet set;
+    fpsdk::Grid<std::uint8_t> skeleton;
+    fpsdk::FeatureExtractor::minutiae(sample.image(), set, &skeleton);
+    const auto &img = sample.image();
+    QImage out(img.width, img.height, QImage::Format_RGB32);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const int g = img.at(x, y);
+            out.setPixel(x, y, !skeleton.isEmpty() && skeleton.at(x, y) ? qRgb(0, 160, 255) : qRgb(g, g, g));
+        }
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const auto &m : set.minutiae) {
+        p.setPen(QPen(m.type == fpsdk::MinutiaType::RidgeEnding ? Qt::red : Qt::green, 1.5));
+        p.drawEllipse(QPointF(m.x, m.y), 4, 4);
+        p.drawLine(QPointF(m.x, m.y), QPointF(m.x + 12 * std::cos(m.angle), m.y + 12 * std::sin(m.angle)));
+    }
+    p.end();
+    out.save(QDir(dir).filePath(QStringLiteral("%1_%2.png").arg(item.finger).arg(item.impression)));
+}
+
+struct Totals {
+    std::vector<double> genuine, impostor, isoGenuine, isoImpostor;
+    std::vector<double> extractMs, libfprintMs, importUs, prepareUs;
+    double compareSeconds = 0, isoCompareSeconds = 0;
+    long comparisons = 0, isoComparisons = 0;
+    int failures = 0, images = 0;
+};
+
+QString percent(double v) { return QString::number(v * 100, 'f', 2) + QLatin1Char('%'); }
+
+void printLine(const QString &name, const Totals &t)
+{
+    const ErrorRates ours = ErrorRates::compute(t.genuine, t.impostor);
+    const ErrorRates iso = ErrorRates::compute(t.isoGenuine, t.isoImpostor);
+    double fmr = 0, fnmr = 0;
+    ErrorRates::at(t.genuine, t.impostor, fpsdk::Verifier::threshold(), fmr, fnmr);
+    const double ext = median(t.extractMs), lib = median(t.libfprintMs);
+    QString line = QStringLiteral("%1: EER=%2 FMR100=%3 FMR1000=%4 FMR0=%5 fte=%6/%7 extract_ms=%8 libfprint_ms=%9")
+                       .arg(name, percent(ours.eer), percent(ours.fnmrAt1), percent(ours.fnmrAt01),
+                            percent(ours.fnmrAtZero))
+                       .arg(t.failures)
+                       .arg(t.images)
+                       .arg(ext, 0, 'f', 1)
+                       .arg(lib, 0, 'f', 1);
+    line += QStringLiteral(" extract_ratio=%1").arg(lib > 0 ? ext / lib : 0.0, 0, 'f', 2);
+    line += QStringLiteral(" compare_per_s=%1").arg(t.isoCompareSeconds > 0 ? double(t.isoComparisons) / t.isoCompareSeconds : 0.0, 0, 'f', 0);
+    line += QStringLiteral(" own_compare_per_s=%1").arg(t.compareSeconds > 0 ? double(t.comparisons) / t.compareSeconds : 0.0, 0, 'f', 0);
+    line += QStringLiteral(" import_us=%1 prepare_us=%2").arg(median(t.importUs), 0, 'f', 2).arg(median(t.prepareUs), 0, 'f', 1);
+    line += QStringLiteral(" threshold=%1 FMR@t=%2 FNMR@t=%3 max_impostor=%4")
+                .arg(fpsdk::Verifier::threshold(), 0, 'f', 3)
+                .arg(percent(fmr), percent(fnmr))
+                .arg(ours.maxImpostor, 0, 'f', 3);
+    line += QStringLiteral(" | iso: EER=%1 FMR100=%2 FMR1000=%3").arg(percent(iso.eer), percent(iso.fnmrAt1), percent(iso.fnmrAt01));
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool useLibfprint = true;
+    QString dumpDir, scoreFile;
+    QStringList dirs;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--no-libfprint"))
+            useLibfprint = false;
+        else if (args[i] == QLatin1String("--dump") && i + 1 < args.size())
+            dumpDir = args[++i];
+        else if (args[i] == QLatin1String("--scores") && i + 1 < args.size())
+            scoreFile = args[++i];
+        else
+            dirs << args[i];
+    }
+    if (dirs.isEmpty()) {
+        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--dump DIR] [--scores FILE] SETDIR...\n");
+        return 2;
+    }
+    if (!dumpDir.isEmpty())
+        QDir().mkpath(dumpDir);
+    QFile scores(scoreFile);
+    if (!scoreFile.isEmpty())
+        scores.open(QIODevice::WriteOnly | QIODevice::Text);
+
+    Totals pooled;
+    const fpsdk::RawSampleProcessor processor;
+    const fpsdk::FeatureExtractor extractor;
+    for (const QString &dir : dirs) {
+        BenchSet set;
+        if (!set.load(dir)) {
+            std::fprintf(stderr, "%s: no FINGER_IMPRESSION.png images\n", qPrintable(dir));
+            return 1;
+        }
+        Totals t;
+        if (!dumpDir.isEmpty())
+            QDir().mkpath(QDir(dumpDir).filePath(set.name()));
+        for (BenchItem &item : set.items()) {
+            ++t.images;
+            fpsdk::RawSample raw;
+            fpsdk::Sample sample;
+            const auto start = Clock::now();
+            bool ok = fpsdk::RawSample::fromFile(item.png, 500, raw) == fpsdk::Status::Ok;
+            const auto loaded = Clock::now();
+            ok = ok && processor.convert(raw, sample) == fpsdk::Status::Ok;
+            ok = ok && extractor.extract(sample, fpsdk::FeatureExtractor::Verification, item.ours) == fpsdk::Status::Ok;
+            item.extractMs = std::chrono::duration<double, std::milli>(Clock::now() - loaded).count();
+            (void)start;
+            if (!ok)
+                ++t.failures;
+            else
+                t.extractMs.push_back(item.extractMs);
+#ifdef DTR_HAVE_LIBFPRINT
+            if (useLibfprint && !raw.isEmpty()) {
+                const double ms = timeLibfprintDetection(raw.image());
+                if (ms >= 0)
+                    t.libfprintMs.push_back(ms);
+            }
+#endif
+            if (!dumpDir.isEmpty() && !sample.isEmpty())
+                dumpPicture(QDir(dumpDir).filePath(set.name()), item, sample);
+            if (!item.iso.isEmpty()) {
+                QFile f(item.iso);
+                if (f.open(QIODevice::ReadOnly)) {
+                    const QByteArray bytes = f.readAll();
+                    constexpr int kRepeat = 200;
+                    fpsdk::Template probe;
+                    const auto s0 = Clock::now();
+                    for (int r = 0; r < kRepeat; ++r)
+                        probe.importBytes(bytes);
+                    t.importUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s0).count() / kRepeat);
+                    if (item.imported.importBytes(bytes) == fpsdk::Status::Ok) {
+                        const auto s1 = Clock::now();
+                        item.imported.cylinders();
+                        t.prepareUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s1).count());
+                    }
+                }
+            }
+        }
+        const BenchScores own = set.score(false);
+        const BenchScores iso = set.score(true);
+        t.genuine = own.genuine;
+        t.impostor = own.impostor;
+        t.isoGenuine = iso.genuine;
+        t.isoImpostor = iso.impostor;
+        t.compareSeconds = own.seconds;
+        t.isoCompareSeconds = iso.seconds;
+        t.comparisons = long(own.genuine.size() + own.impostor.size());
+        t.isoComparisons = long(iso.genuine.size() + iso.impostor.size());
+        if (scores.isOpen()) {
+            for (double g : own.genuine)
+                scores.write(QStringLiteral("%1 g %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
+            for (double g : own.impostor)
+                scores.write(QStringLiteral("%1 i %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
+        }
+        printLine(set.name(), t);
+
+        auto append = [](std::vector<double> &to, const std::vector<double> &from) { to.insert(to.end(), from.begin(), from.end()); };
+        append(pooled.genuine, t.genuine);
+        append(pooled.impostor, t.impostor);
+        append(pooled.isoGenuine, t.isoGenuine);
+        append(pooled.isoImpostor, t.isoImpostor);
+        append(pooled.extractMs, t.extractMs);
+        append(pooled.libfprintMs, t.libfprintMs);
+        append(pooled.importUs, t.importUs);
+        append(pooled.prepareUs, t.prepareUs);
+        pooled.compareSeconds += t.compareSeconds;
+        pooled.isoCompareSeconds += t.isoCompareSeconds;
+        pooled.comparisons += t.comparisons;
+        pooled.isoComparisons += t.isoComparisons;
+        pooled.failures += t.failures;
+        pooled.images += t.images;
+    }
+    printLine(QStringLiteral("pooled"), pooled);
+    return 0;
+}

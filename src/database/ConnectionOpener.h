@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DbSession.h"
+#include "DbStatus.h"
+
+#include <memory>
+
+// Opens the program's own connection (connection mode "0").
+class ConnectionOpener
+{
+public:
+    virtual ~ConnectionOpener() = default;
+
+    // Fails (with a reason meant for the administrator, never containing the password)
+    // when the database cannot be reached or is not a PAYROLL database file.
+    virtual DbResult<std::unique_ptr<DbSession>> open(const QString &server, const QString &user,
+                                                         const QString &database, const QString &password) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DbSession.h"
+#include "LoginComponent.h"
+
+#include <QString>
+#include <memory>
+
+// The process-wide connection values that start-up sets and every access reads.
+struct ConnectionState
+{
+    QString ConnectionMode = QStringLiteral("0");
+    std::unique_ptr<DbSession> DbConnection;          // the program's own connection (mode "0")
+    std::unique_ptr<::LoginComponent> LoginComponent; // the sign-in component (mode "1")
+};
+
+// Picks the connection of every database access, at the moment of the access:
+// the login component's connection in connection mode "1", the program's own
+// connection in any other mode.
+class ConnectionRule
+{
+public:
+    explicit ConnectionRule(const ConnectionState &state) : m_state(&state) {}
+
+    // Null when the chosen side has no connection.
+    DbSession *connection() const;
+
+private:
+    const ConnectionState *m_state;
+};

@@ -1,0 +1,25 @@
+#include "DatabaseSettings.h"
+
+bool parseDatabaseKind(const QString &text, DatabaseSettings::Kind *kind)
+{
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("embedded"))
+        *kind = DatabaseSettings::Kind::Embedded;
+    else if (name == QLatin1String("sqlserver"))
+        *kind = DatabaseSettings::Kind::SqlServer;
+    else if (name == QLatin1String("postgresql"))
+        *kind = DatabaseSettings::Kind::PostgreSql;
+    else
+        return false;
+    return true;
+}
+
+QString databaseKindName(DatabaseSettings::Kind kind)
+{
+    switch (kind) {
+    case DatabaseSettings::Kind::Embedded: return QStringLiteral("embedded");
+    case DatabaseSettings::Kind::SqlServer: return QStringLiteral("sqlserver");
+    case DatabaseSettings::Kind::PostgreSql: return QStringLiteral("postgresql");
+    }
+    return {};
+}

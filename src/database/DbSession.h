@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DbRecordSet.h"
+#include "DbStatus.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+// One open session on a PAYROLL database: the embedded file or a server. The
+// stored procedures are reached by name with text arguments; the bodies live
+// in the database (on a server) or in the embedded backend.
+class DbSession
+{
+public:
+    virtual ~DbSession() = default;
+
+    // False once the session is closed or was never opened.
+    virtual bool isOpen() const = 0;
+
+    // Runs the procedure and returns the rows of its result; fails with the database's text.
+    virtual DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) = 0;
+
+    // Runs the procedure for its effect only; fails with the database's text.
+    virtual DbStatus executeProcedure(const QString &name, const QStringList &arguments) = 0;
+
+    // Runs fixed command text with every value bound as a parameter; fails with the database's text.
+    virtual DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) = 0;
+
+    // The command text that returns one row with the server's local date and time in column ServerDateTime.
+    virtual QString serverTimeQuery() const = 0;
+
+    // True when the "server" clock is this computer's own clock (the embedded file).
+    virtual bool serverClockIsLocal() const = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ConnectionRule.h"
+#include "TimeKeepingDatabase.h"
+
+class DbSession;
+
+// The time-keeping operations on whatever connection the connection rule gives
+// at the moment of each access.
+class SqlTimeKeepingDatabase : public TimeKeepingDatabase
+{
+public:
+    explicit SqlTimeKeepingDatabase(ConnectionRule rule);
+
+    DbResult<DbRecordSet> searchComputerName() override;
+    DbResult<DbRecordSet> serverDateTime() override;
+    bool serverClockIsLocal() const override;
+    DbResult<DbRecordSet> getEmployeeLogs2(const QString &empNum, const QString &fromDate,
+                                           const QString &toDate) override;
+    DbResult<DbRecordSet> lookupEmployee(EmployeeTable table, EmployeeKey key, const QString &empNum) override;
+    DbResult<DbRecordSet> getEmployeeLastHandPunch(const QString &empNum) override;
+    DbStatus saveHandPunch(const HandPunch &punch) override;
+    DbStatus dtrInqueryInitialized(const QString &empNum, const QString &fromDate, const QString &toDate) override;
+    DbResult<DbRecordSet> dtrInquery(const QString &empNum) override;
+    DbResult<DbRecordSet> fingerPrints(const QString &empNum) override;
+
+private:
+    DbSession *connection() const;
+    DbResult<DbRecordSet> call(const QString &procedure, const QStringList &arguments);
+    DbStatus execute(const QString &procedure, const QStringList &arguments);
+
+    ConnectionRule m_rule;
+};

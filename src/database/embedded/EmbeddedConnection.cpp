@@ -1,0 +1,128 @@
+#include "EmbeddedConnection.h"
+
+#include "EmbeddedProcedures.h"
+#include "EmbeddedSchema.h"
+#include "SqlResultReader.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("dtr-embedded-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+} // namespace
+
+EmbeddedConnection::EmbeddedConnection(QString connectionName, QString hostName)
+    : m_connectionName(std::move(connectionName)), m_hostName(std::move(hostName))
+{
+}
+
+EmbeddedConnection::~EmbeddedConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::connect(const QString &path,
+                                                                          const QString &hostName)
+{
+    using Result = DbResult<std::unique_ptr<EmbeddedConnection>>;
+    const QString name = nextConnectionName();
+    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(name, hostName));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return Result::failure(errorText(db.lastError()));
+        // SQLite opens any file lazily; reading the schema tells a database from other bytes.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            return Result::failure(errorText(probe.lastError()));
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    return Result{std::move(connection), DbStatus::success()};
+}
+
+DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::open(const QString &path, const QString &hostName)
+{
+    using Result = DbResult<std::unique_ptr<EmbeddedConnection>>;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return Result::failure(QStringLiteral("The database file %1 does not exist.").arg(path));
+    if (!info.isFile() || !info.isReadable())
+        return Result::failure(QStringLiteral("The database file %1 cannot be read.").arg(path));
+    return connect(path, hostName);
+}
+
+DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::create(const QString &path, const QString &hostName)
+{
+    using Result = DbResult<std::unique_ptr<EmbeddedConnection>>;
+    if (QFileInfo::exists(path))
+        return Result::failure(QStringLiteral("%1 already exists.").arg(path));
+    Result result = connect(path, hostName);
+    if (!result.ok())
+        return result;
+    QSqlDatabase db = result.value->database();
+    for (const QString &statement : EmbeddedSchema::statements()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement))
+            return Result::failure(errorText(q.lastError()));
+    }
+    return result;
+}
+
+QSqlDatabase EmbeddedConnection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool EmbeddedConnection::isOpen() const
+{
+    return database().isOpen();
+}
+
+DbResult<DbRecordSet> EmbeddedConnection::callProcedure(const QString &name, const QStringList &arguments)
+{
+    EmbeddedProcedures procedures(database(), m_hostName);
+    return procedures.call(name, arguments);
+}
+
+DbStatus EmbeddedConnection::executeProcedure(const QString &name, const QStringList &arguments)
+{
+    return callProcedure(name, arguments).status;
+}
+
+DbResult<DbRecordSet> EmbeddedConnection::query(const QString &commandText, const QVariantList &values)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(commandText))
+        return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
+        return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
+    return {readRecordSet(q), DbStatus::success()};
+}
+
+QString EmbeddedConnection::serverTimeQuery() const
+{
+    return QStringLiteral("SELECT datetime('now', 'localtime') AS ServerDateTime");
+}

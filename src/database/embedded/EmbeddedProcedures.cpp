@@ -1,0 +1,277 @@
+#include "EmbeddedProcedures.h"
+
+#include "ControlCode.h"
+#include "PunchDateFormat.h"
+#include "SqlResultReader.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using Result = DbResult<DbRecordSet>;
+
+QString errorText(const QSqlError &error)
+{
+    return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+}
+
+// Runs one statement with bound values; the query is left positioned before the first row.
+bool run(QSqlQuery &q, const QString &text, const QVariantList &values, QString *error)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+QString wrongArguments(const QString &procedure, int expected, int given)
+{
+    return QStringLiteral("Procedure %1 expects %2 arguments, %3 given.").arg(procedure).arg(expected).arg(given);
+}
+
+QDateTime storedDateTime(const QVariant &value)
+{
+    return QDateTime::fromString(value.toString(), PunchDateFormat::kStoredDateTime);
+}
+
+QString employeeName(const QVariant &last, const QVariant &first, const QVariant &middle)
+{
+    QString name = last.toString().trimmed() + QStringLiteral(", ") + first.toString().trimmed();
+    const QString m = middle.toString().trimmed();
+    if (!m.isEmpty())
+        name += QLatin1Char(' ') + m.left(1) + QLatin1Char('.');
+    return name;
+}
+
+} // namespace
+
+EmbeddedProcedures::EmbeddedProcedures(QSqlDatabase db, QString hostName)
+    : m_db(std::move(db)), m_hostName(std::move(hostName))
+{
+}
+
+Result EmbeddedProcedures::call(const QString &name, const QStringList &arguments)
+{
+    struct Entry
+    {
+        const char *name;
+        int argumentCount;
+        Result (EmbeddedProcedures::*body)(const QStringList &);
+    };
+    static const Entry entries[] = {
+        {"proc_TIMEKEEPING_GetEmployeeLogs2", 7, &EmbeddedProcedures::getEmployeeLogs2},
+        {"proc_TIMEKEEPING_GetEmployeeLastHandPunch", 1, &EmbeddedProcedures::getEmployeeLastHandPunch},
+        {"proc_TIMEKEEPING_SaveHandPunch", 5, &EmbeddedProcedures::saveHandPunch},
+        {"proc_TIMEKEEPING_DTRInquery_Initialized", 3, &EmbeddedProcedures::dtrInqueryInitialized},
+        {"proc_TIMEKEEPING_DTRInquery", 1, &EmbeddedProcedures::dtrInquery},
+    };
+    if (name.compare(QLatin1String("proc_TIMEKEEPING_Search_ComputerName"), Qt::CaseInsensitive) == 0) {
+        if (!arguments.isEmpty())
+            return Result::failure(wrongArguments(name, 0, int(arguments.size())));
+        return searchComputerName();
+    }
+    for (const Entry &entry : entries) {
+        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) != 0)
+            continue;
+        if (arguments.size() != entry.argumentCount)
+            return Result::failure(wrongArguments(name, entry.argumentCount, int(arguments.size())));
+        return (this->*entry.body)(arguments);
+    }
+    return Result::failure(QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+}
+
+Result EmbeddedProcedures::searchComputerName()
+{
+    // The calling computer is the one that opened the connection.
+    QSqlQuery q(m_db);
+    QString error;
+    if (!run(q, QStringLiteral("SELECT ComputerName, SaveAs FROM tbcTerminal WHERE ComputerName = ? ORDER BY id"),
+             {m_hostName}, &error))
+        return Result::failure(error);
+    return {readRecordSet(q), DbStatus::success()};
+}
+
+Result EmbeddedProcedures::getEmployeeLogs2(const QStringList &arguments)
+{
+    // Arguments: employee number ("" all), three unused, from-date, to-date, one unused.
+    const QString empNum = arguments.at(0).trimmed();
+    const QDate from = PunchDateFormat::parseDate(arguments.at(4));
+    const QDate to = PunchDateFormat::parseDate(arguments.at(5));
+    if (!from.isValid() || !to.isValid())
+        return Result::failure(QStringLiteral("The period %1 - %2 is not of the form MM/dd/yyyy.")
+                                   .arg(arguments.at(4), arguments.at(5)));
+    const QString fromText = from.toString(PunchDateFormat::kStoredDate);
+    const QString toText = to.addDays(1).toString(PunchDateFormat::kStoredDate);
+
+    QString text = QStringLiteral(
+        "SELECT p.TransDate, p.TransType, p.empnum, m.Lastname, m.Firstname, m.MiddleName "
+        "FROM tbcHandPunch p LEFT JOIN tbpMaster m ON m.empnum = p.empnum "
+        "WHERE p.TransDate >= ? AND p.TransDate < ? ");
+    QVariantList values{fromText, toText};
+    if (!empNum.isEmpty()) {
+        text += QStringLiteral("AND p.empnum = ? ");
+        values << empNum;
+    }
+    text += QStringLiteral("ORDER BY p.TransDate DESC, p.id DESC LIMIT %1").arg(kRecentLogsLimit);
+
+    QSqlQuery q(m_db);
+    QString error;
+    if (!run(q, text, values, &error))
+        return Result::failure(error);
+    DbRecordSet result({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Type"),
+                        QStringLiteral("EmpNum"), QStringLiteral("EmployeeName")},
+                       {});
+    while (q.next()) {
+        const QDateTime at = storedDateTime(q.value(0));
+        result.appendRow({at.date(), at.time(),
+                          q.value(1).toString() == QLatin1String("1") ? QStringLiteral("IN") : QStringLiteral("OUT"),
+                          q.value(2).toString(),
+                          q.isNull(3) ? QVariant() : QVariant(employeeName(q.value(3), q.value(4), q.value(5)))});
+    }
+    return {result, DbStatus::success()};
+}
+
+Result EmbeddedProcedures::getEmployeeLastHandPunch(const QStringList &arguments)
+{
+    QSqlQuery q(m_db);
+    QString error;
+    if (!run(q, QStringLiteral("SELECT TransDate, TransType, Terminal FROM tbcHandPunch WHERE empnum = ? "
+                               "ORDER BY TransDate DESC, id DESC LIMIT 1"),
+             {arguments.at(0).trimmed()}, &error))
+        return Result::failure(error);
+    DbRecordSet result({QStringLiteral("Transdate"), QStringLiteral("TransType"), QStringLiteral("Terminal")}, {});
+    if (q.next())
+        result.appendRow({storedDateTime(q.value(0)), q.value(1).toString(), q.value(2).toString()});
+    return {result, DbStatus::success()};
+}
+
+Result EmbeddedProcedures::saveHandPunch(const QStringList &arguments)
+{
+    const QString empNum = arguments.at(0).trimmed();
+    const QString dateTimeText = arguments.at(1);
+    const QString transType = arguments.at(2).trimmed();
+    const QString controlCode = arguments.at(3);
+    const QString terminal = arguments.at(4);
+
+    if (empNum.isEmpty())
+        return Result::failure(QStringLiteral("The employee number is empty."));
+    const QDateTime at = PunchDateFormat::parseDateTime(dateTimeText);
+    if (!at.isValid())
+        return Result::failure(QStringLiteral("The punch time '%1' is not of the form MM/dd/yyyy HH:mm:ss.")
+                                   .arg(dateTimeText));
+    if (transType != QLatin1String("1") && transType != QLatin1String("3"))
+        return Result::failure(QStringLiteral("The transaction type '%1' is neither 1 nor 3.").arg(transType));
+    if (!ControlCode::matches(controlCode, transType, at))
+        return Result::failure(QStringLiteral("The control code '%1' does not agree with the punch.").arg(controlCode));
+
+    QSqlQuery known(m_db);
+    QString error;
+    if (!run(known, QStringLiteral("SELECT 1 FROM tbpMaster WHERE empnum = ? OR MachineNum = ? "
+                                   "UNION ALL SELECT 1 FROM tbcMaster WHERE empnum = ? OR MachineNum = ? LIMIT 1"),
+             {empNum, empNum, empNum, empNum}, &error))
+        return Result::failure(error);
+    if (!known.next())
+        return Result::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
+
+    QSqlQuery insert(m_db);
+    if (!run(insert, QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+             {empNum, at.toString(PunchDateFormat::kStoredDateTime), transType, controlCode, terminal}, &error))
+        return Result::failure(error);
+    return {DbRecordSet(), DbStatus::success()};
+}
+
+Result EmbeddedProcedures::dtrInqueryInitialized(const QStringList &arguments)
+{
+    const QString empNum = arguments.at(0).trimmed();
+    const QDate from = PunchDateFormat::parseDate(arguments.at(1));
+    const QDate to = PunchDateFormat::parseDate(arguments.at(2));
+    if (!from.isValid() || !to.isValid())
+        return Result::failure(QStringLiteral("The period %1 - %2 is not of the form MM/dd/yyyy.")
+                                   .arg(arguments.at(1), arguments.at(2)));
+
+    QSqlQuery punches(m_db);
+    QString error;
+    if (!run(punches, QStringLiteral("SELECT TransDate, TransType FROM tbcHandPunch WHERE empnum = ? "
+                                     "AND TransDate >= ? AND TransDate < ? ORDER BY TransDate, id"),
+             {empNum, from.toString(PunchDateFormat::kStoredDate),
+              to.addDays(1).toString(PunchDateFormat::kStoredDate)},
+             &error))
+        return Result::failure(error);
+
+    // Pair each TIME IN with the next TIME OUT; an unmatched punch makes a pair of its own.
+    struct Pair
+    {
+        QDate day;
+        QVariant in;
+        QVariant out;
+    };
+    QList<Pair> pairs;
+    bool open = false;
+    while (punches.next()) {
+        const QDateTime at = storedDateTime(punches.value(0));
+        const QString time = at.time().toString(QStringLiteral("HH:mm:ss"));
+        if (punches.value(1).toString() == QLatin1String("1")) {
+            pairs.append({at.date(), time, QVariant()});
+            open = true;
+        } else if (open) {
+            pairs.last().out = time;
+            open = false;
+        } else {
+            pairs.append({at.date(), QVariant(), time});
+        }
+    }
+
+    if (!m_db.transaction())
+        return Result::failure(errorText(m_db.lastError()));
+    QSqlQuery clear(m_db);
+    if (!run(clear, QStringLiteral("DELETE FROM tbcDTRInquery WHERE empnum = ? AND ComputerName = ?"),
+             {empNum, m_hostName}, &error)) {
+        m_db.rollback();
+        return Result::failure(error);
+    }
+    for (const Pair &pair : pairs) {
+        QSqlQuery insert(m_db);
+        if (!run(insert, QStringLiteral("INSERT INTO tbcDTRInquery (empnum, ComputerName, WorkDate, TimeIn, TimeOut) "
+                                        "VALUES (?, ?, ?, ?, ?)"),
+                 {empNum, m_hostName, pair.day.toString(PunchDateFormat::kStoredDate), pair.in, pair.out}, &error)) {
+            m_db.rollback();
+            return Result::failure(error);
+        }
+    }
+    if (!m_db.commit())
+        return Result::failure(errorText(m_db.lastError()));
+    return {DbRecordSet(), DbStatus::success()};
+}
+
+Result EmbeddedProcedures::dtrInquery(const QStringList &arguments)
+{
+    QSqlQuery q(m_db);
+    QString error;
+    if (!run(q, QStringLiteral("SELECT WorkDate, TimeIn, TimeOut FROM tbcDTRInquery "
+                               "WHERE empnum = ? AND ComputerName = ? ORDER BY WorkDate, TimeIn"),
+             {arguments.at(0).trimmed(), m_hostName}, &error))
+        return Result::failure(error);
+    DbRecordSet result({QStringLiteral("Date"), QStringLiteral("Day"), QStringLiteral("Time In"),
+                        QStringLiteral("Time Out")},
+                       {});
+    const QLocale english(QLocale::English);
+    while (q.next()) {
+        const QDate day = QDate::fromString(q.value(0).toString(), PunchDateFormat::kStoredDate);
+        auto time = [&](int column) {
+            return q.isNull(column) ? QVariant() : QVariant(QTime::fromString(q.value(column).toString(), "HH:mm:ss"));
+        };
+        result.appendRow({day, english.dayName(day.dayOfWeek()), time(1), time(2)});
+    }
+    return {result, DbStatus::success()};
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Minutia.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace fpsdk {
+
+// Matching form of a minutiae set: every minutia described by the arrangement of its
+// neighbours in its own frame (a cylinder of 8 x 8 cells by 6 direction sections, one bit per
+// cell), so that two fingers can be compared without first aligning them.
+class CylinderSet
+{
+public:
+    static constexpr int kCells = 8;     // cells per side
+    static constexpr int kSections = 6;  // direction sections
+    static constexpr double kRadius = 70.0;
+
+    struct Cylinder {
+        std::array<std::uint64_t, kSections> bits{}; // one 64-bit plane per direction section
+        std::uint64_t valid = 0;                     // cells inside the finger
+        int validCount = 0;
+        std::uint16_t setCount = 0;
+    };
+    struct Point {
+        float x;
+        float y;
+        float angle;
+    };
+
+    // Builds the cylinders at 500 dpi (coordinates are rescaled from the set's resolution).
+    // Never fails; minutiae with too few neighbours get no cylinder.
+    static CylinderSet build(const MinutiaeSet &set);
+
+    const std::vector<Cylinder> &cylinders() const { return m_cylinders; }
+    const std::vector<Point> &points() const { return m_points; }
+    int minutiaCount() const { return m_minutiae; }
+
+private:
+    std::vector<Cylinder> m_cylinders; // only minutiae with a valid cylinder
+    std::vector<Point> m_points;       // matching minutiae positions and angles
+    int m_minutiae = 0;
+};
+
+} // namespace fpsdk

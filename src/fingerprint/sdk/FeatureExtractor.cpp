@@ -1,0 +1,52 @@
+#include "FeatureExtractor.h"
+
+#include "GaborEnhancer.h"
+#include "ImageFilters.h"
+#include "MinutiaeDetector.h"
+#include "OrientationField.h"
+#include "RidgeFrequency.h"
+#include "Segmentation.h"
+#include "Thinning.h"
+
+namespace fpsdk {
+
+Status FeatureExtractor::minutiae(const GreyImage &image, MinutiaeSet &out, Grid<std::uint8_t> *skeletonOut)
+{
+    if (image.isEmpty())
+        return Status::NoSample;
+    const FloatGrid grey = ImageFilters::toFloat(image);
+    OrientationField field = OrientationField::compute(grey);
+    const Segmentation area = Segmentation::compute(field, image.width, image.height);
+    if (area.foregroundBlocks() == 0)
+        return Status::NoRidges;
+    field.smooth(area.blockMask());
+    const FloatGrid normalized = ImageFilters::localNormalize(grey, 7);
+    const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
+    Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
+    Thinning::thin(skeleton);
+    MinutiaeSet set;
+    set.width = image.width;
+    set.height = image.height;
+    set.minutiae = MinutiaeDetector::detect(skeleton, field, area);
+    if (skeletonOut)
+        *skeletonOut = std::move(skeleton);
+    if (int(set.minutiae.size()) < kMinMinutiae)
+        return Status::TooFewMinutiae;
+    out = std::move(set);
+    return Status::Ok;
+}
+
+Status FeatureExtractor::extract(const Sample &sample, int templateType, Template &out) const
+{
+    out = Template();
+    if (sample.isEmpty())
+        return Status::NoSample;
+    MinutiaeSet set;
+    const Status s = minutiae(sample.image(), set, nullptr);
+    if (s != Status::Ok)
+        return s;
+    out = Template(std::move(set), templateType);
+    return Status::Ok;
+}
+
+} // namespace fpsdk

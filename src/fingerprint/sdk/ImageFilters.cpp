@@ -1,0 +1,127 @@
+#include "ImageFilters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fpsdk {
+
+FloatGrid ImageFilters::toFloat(const GreyImage &image)
+{
+    FloatGrid out(image.width, image.height);
+    for (size_t i = 0; i < image.data.size(); ++i)
+        out.data[i] = float(image.data[i]);
+    return out;
+}
+
+FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
+{
+    const int r = std::max(1, int(std::ceil(sigma * 2.5f)));
+    std::vector<float> k(size_t(2 * r + 1));
+    float sum = 0;
+    for (int i = -r; i <= r; ++i)
+        sum += k[size_t(i + r)] = std::exp(-float(i * i) / (2 * sigma * sigma));
+    for (float &v : k)
+        v /= sum;
+    const int w = in.width, h = in.height;
+    FloatGrid tmp(w, h), out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int i = -r; i <= r; ++i)
+                acc += k[size_t(i + r)] * in.at(std::clamp(x + i, 0, w - 1), y);
+            tmp.at(x, y) = acc;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int i = -r; i <= r; ++i)
+                acc += k[size_t(i + r)] * tmp.at(x, std::clamp(y + i, 0, h - 1));
+            out.at(x, y) = acc;
+        }
+    return out;
+}
+
+void ImageFilters::sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy)
+{
+    const int w = in.width, h = in.height;
+    gx = FloatGrid(w, h);
+    gy = FloatGrid(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
+            const float a = in.at(x0, y0), b = in.at(x, y0), c = in.at(x1, y0);
+            const float d = in.at(x0, y), f = in.at(x1, y);
+            const float g = in.at(x0, y1), hh = in.at(x, y1), i = in.at(x1, y1);
+            gx.at(x, y) = ((c + 2 * f + i) - (a + 2 * d + g)) / 8.0f;
+            gy.at(x, y) = ((g + 2 * hh + i) - (a + 2 * b + c)) / 8.0f;
+        }
+    }
+}
+
+FloatGrid ImageFilters::localNormalize(const FloatGrid &in, int radius)
+{
+    const int w = in.width, h = in.height;
+    std::vector<double> s(size_t(w + 1) * size_t(h + 1), 0.0), s2(s.size(), 0.0);
+    auto idx = [w](int x, int y) { return size_t(y) * size_t(w + 1) + size_t(x); };
+    for (int y = 0; y < h; ++y) {
+        double row = 0, row2 = 0;
+        for (int x = 0; x < w; ++x) {
+            const double v = in.at(x, y);
+            row += v;
+            row2 += v * v;
+            s[idx(x + 1, y + 1)] = s[idx(x + 1, y)] + row;
+            s2[idx(x + 1, y + 1)] = s2[idx(x + 1, y)] + row2;
+        }
+    }
+    FloatGrid out(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int ya = std::max(0, y - radius), yb = std::min(h, y + radius + 1);
+        for (int x = 0; x < w; ++x) {
+            const int xa = std::max(0, x - radius), xb = std::min(w, x + radius + 1);
+            const double n = double(xb - xa) * double(yb - ya);
+            const double sum = s[idx(xb, yb)] - s[idx(xa, yb)] - s[idx(xb, ya)] + s[idx(xa, ya)];
+            const double sum2 = s2[idx(xb, yb)] - s2[idx(xa, yb)] - s2[idx(xb, ya)] + s2[idx(xa, ya)];
+            const double mean = sum / n;
+            const double dev = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+            const double v = (in.at(x, y) - mean) / std::max(dev, 6.0);
+            out.at(x, y) = float(std::clamp(v, -3.0, 3.0));
+        }
+    }
+    return out;
+}
+
+float ImageFilters::sample(const FloatGrid &in, float x, float y)
+{
+    x = std::clamp(x, 0.0f, float(in.width - 1));
+    y = std::clamp(y, 0.0f, float(in.height - 1));
+    const int x0 = std::min(int(x), in.width - 2 < 0 ? 0 : in.width - 2);
+    const int y0 = std::min(int(y), in.height - 2 < 0 ? 0 : in.height - 2);
+    const int x1 = std::min(x0 + 1, in.width - 1), y1 = std::min(y0 + 1, in.height - 1);
+    const float fx = x - float(x0), fy = y - float(y0);
+    const float top = in.at(x0, y0) * (1 - fx) + in.at(x1, y0) * fx;
+    const float bottom = in.at(x0, y1) * (1 - fx) + in.at(x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+GreyImage ImageFilters::resize(const GreyImage &in, int width, int height)
+{
+    GreyImage out(width, height);
+    const float sx = float(in.width) / float(width), sy = float(in.height) / float(height);
+    for (int y = 0; y < height; ++y) {
+        const float fy = std::clamp((float(y) + 0.5f) * sy - 0.5f, 0.0f, float(in.height - 1));
+        const int y0 = int(fy), y1 = std::min(y0 + 1, in.height - 1);
+        const float wy = fy - float(y0);
+        for (int x = 0; x < width; ++x) {
+            const float fx = std::clamp((float(x) + 0.5f) * sx - 0.5f, 0.0f, float(in.width - 1));
+            const int x0 = int(fx), x1 = std::min(x0 + 1, in.width - 1);
+            const float wx = fx - float(x0);
+            const float top = in.at(x0, y0) * (1 - wx) + in.at(x1, y0) * wx;
+            const float bottom = in.at(x0, y1) * (1 - wx) + in.at(x1, y1) * wx;
+            out.at(x, y) = std::uint8_t(std::lround(top * (1 - wy) + bottom * wy));
+        }
+    }
+    return out;
+}
+
+} // namespace fpsdk

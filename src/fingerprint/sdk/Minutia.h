@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+namespace fpsdk {
+
+enum class MinutiaType : int { Other = 0, RidgeEnding = 1, Bifurcation = 2 };
+
+// One minutia in image pixels (origin top left, y downwards). The angle is in radians in
+// image axes: the direction vector is (cos angle, sin angle), so it turns clockwise on screen.
+// A ridge ending points away from its ridge; a bifurcation points along its stem.
+struct Minutia {
+    int x = 0;
+    int y = 0;
+    double angle = 0.0;
+    MinutiaType type = MinutiaType::Other;
+    int quality = 0; // 0 unknown, 1..100
+};
+
+// The minutiae of one finger view with the frame they were taken in.
+struct MinutiaeSet {
+    int width = 0;          // image width in pixels
+    int height = 0;         // image height in pixels
+    int xResolution = 197;  // pixels per centimetre (197 is 500 dpi)
+    int yResolution = 197;
+    int fingerPosition = 0;
+    int fingerQuality = 0;
+    std::vector<Minutia> minutiae;
+};
+
+} // namespace fpsdk

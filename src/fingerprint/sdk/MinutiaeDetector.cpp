@@ -1,0 +1,232 @@
+#include "MinutiaeDetector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fpsdk {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// Ring of the 8 neighbours in circular order.
+constexpr int kRingX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int kRingY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+using Mask = Grid<std::uint8_t>;
+
+struct Point {
+    int x;
+    int y;
+};
+
+int pixel(const Mask &m, int x, int y) { return m.contains(x, y) ? m.at(x, y) : 0; }
+
+int crossingNumber(const Mask &m, int x, int y)
+{
+    int transitions = 0;
+    for (int i = 0; i < 8; ++i)
+        transitions += pixel(m, x + kRingX[i], y + kRingY[i]) != pixel(m, x + kRingX[(i + 1) % 8], y + kRingY[(i + 1) % 8]);
+    return transitions / 2;
+}
+
+double angleDiff(double a, double b)
+{
+    double d = std::fmod(std::fabs(a - b), 2 * kPi);
+    return d > kPi ? 2 * kPi - d : d;
+}
+
+// Follows the line from `start` (whose predecessor is `from`) for at most `maxLength` pixels.
+// Stops at an ending or at a junction; `hitJunction` tells which.
+std::vector<Point> trace(const Mask &m, Point from, Point start, int maxLength, bool &hitJunction)
+{
+    std::vector<Point> path{start};
+    hitJunction = false;
+    Point prev = from, cur = start;
+    while (int(path.size()) < maxLength) {
+        if (crossingNumber(m, cur.x, cur.y) >= 3) {
+            hitJunction = true;
+            break;
+        }
+        Point next{-1, -1};
+        int candidates = 0;
+        for (int i = 0; i < 8; ++i) {
+            const Point q{cur.x + kRingX[i], cur.y + kRingY[i]};
+            if (!pixel(m, q.x, q.y) || (q.x == prev.x && q.y == prev.y))
+                continue;
+            // Skip pixels that touch the previous one: they are part of the step just taken.
+            if (std::abs(q.x - prev.x) <= 1 && std::abs(q.y - prev.y) <= 1)
+                continue;
+            bool seen = false;
+            for (size_t k = path.size() > 4 ? path.size() - 4 : 0; k < path.size(); ++k)
+                seen |= path[k].x == q.x && path[k].y == q.y;
+            if (seen)
+                continue;
+            if (candidates == 0 || (kRingX[i] == 0 || kRingY[i] == 0))
+                next = q;
+            ++candidates;
+        }
+        if (next.x < 0)
+            break;
+        prev = cur;
+        cur = next;
+        path.push_back(cur);
+    }
+    return path;
+}
+
+// Starting pixels of the branches around (x, y): one per run of set pixels on the ring.
+std::vector<Point> branchStarts(const Mask &m, int x, int y)
+{
+    std::vector<Point> starts;
+    for (int i = 0; i < 8; ++i) {
+        const int prev = (i + 7) % 8;
+        if (pixel(m, x + kRingX[i], y + kRingY[i]) && !pixel(m, x + kRingX[prev], y + kRingY[prev])) {
+            // Take the first 4-neighbour of the run if there is one.
+            int best = i;
+            for (int j = i; pixel(m, x + kRingX[j % 8], y + kRingY[j % 8]) && j < i + 8; ++j)
+                if (kRingX[j % 8] == 0 || kRingY[j % 8] == 0) {
+                    best = j % 8;
+                    break;
+                }
+            starts.push_back({x + kRingX[best], y + kRingY[best]});
+        }
+    }
+    return starts;
+}
+
+double directionTo(Point from, Point to) { return std::atan2(double(to.y - from.y), double(to.x - from.x)); }
+
+// Replaces a traced direction by the smoother field direction when they agree.
+double refine(double traced, const OrientationField &field, int x, int y)
+{
+    const double a = field.angleAt(float(x), float(y));
+    const double b = a + kPi;
+    const double da = angleDiff(traced, a), db = angleDiff(traced, b);
+    const double best = da < db ? a : b;
+    if (std::min(da, db) > kPi / 4)
+        return std::fmod(traced + 2 * kPi, 2 * kPi);
+    return std::fmod(best + 2 * kPi, 2 * kPi);
+}
+
+void pruneSpurs(Mask &m)
+{
+    // Short branches ending in a junction are spurs; short isolated pieces are noise.
+    constexpr int kSpur = 10;
+    std::vector<Point> ends;
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            if (m.at(x, y) && crossingNumber(m, x, y) == 1)
+                ends.push_back({x, y});
+    for (const Point &e : ends) {
+        if (!m.at(e.x, e.y))
+            continue;
+        bool junction = false;
+        std::vector<Point> path = trace(m, {-9, -9}, e, kSpur + 1, junction);
+        if (int(path.size()) <= kSpur) {
+            const bool isolated = !junction && crossingNumber(m, path.back().x, path.back().y) <= 1;
+            if (junction || isolated) {
+                if (junction)
+                    path.pop_back(); // keep the junction pixel itself
+                for (const Point &p : path)
+                    m.at(p.x, p.y) = 0;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationField &field, const Segmentation &area)
+{
+    pruneSpurs(skeleton);
+
+    constexpr int kTrace = 12;
+    constexpr float kBorder = 14.0f;
+    std::vector<Minutia> found;
+    for (int y = 1; y < skeleton.height - 1; ++y)
+        for (int x = 1; x < skeleton.width - 1; ++x) {
+            if (!skeleton.at(x, y))
+                continue;
+            const int cn = crossingNumber(skeleton, x, y);
+            if (cn != 1 && cn != 3)
+                continue;
+            if (area.depth(x, y) < kBorder)
+                continue;
+            Minutia m;
+            m.x = x;
+            m.y = y;
+            bool junction = false;
+            if (cn == 1) {
+                const std::vector<Point> starts = branchStarts(skeleton, x, y);
+                if (starts.empty())
+                    continue;
+                const std::vector<Point> path = trace(skeleton, {x, y}, starts[0], kTrace, junction);
+                if (path.size() < 5)
+                    continue;
+                m.type = MinutiaType::RidgeEnding;
+                m.angle = directionTo(path.back(), {x, y});
+            } else {
+                const std::vector<Point> starts = branchStarts(skeleton, x, y);
+                if (starts.size() != 3)
+                    continue;
+                double dirs[3];
+                for (int b = 0; b < 3; ++b) {
+                    const std::vector<Point> path = trace(skeleton, {x, y}, starts[size_t(b)], kTrace, junction);
+                    dirs[b] = directionTo({x, y}, path.back());
+                }
+                // The stem is the branch farthest from the other two.
+                int stem = 0;
+                double bestGap = -1;
+                for (int b = 0; b < 3; ++b) {
+                    const double gap = angleDiff(dirs[b], dirs[(b + 1) % 3]) + angleDiff(dirs[b], dirs[(b + 2) % 3]);
+                    if (gap > bestGap) {
+                        bestGap = gap;
+                        stem = b;
+                    }
+                }
+                m.type = MinutiaType::Bifurcation;
+                m.angle = dirs[stem];
+            }
+            m.angle = refine(m.angle, field, x, y);
+            const float coherence = field.coherenceAt(x, y);
+            const float depth = std::min(1.0f, area.depth(x, y) / 40.0f);
+            m.quality = std::clamp(int(std::lround(100 * std::min(1.0f, coherence * 1.4f) * (0.5f + 0.5f * depth))), 1, 100);
+            found.push_back(m);
+        }
+
+    // Pairs that are artefacts of breaks, bridges and noise are removed together.
+    std::vector<std::uint8_t> drop(found.size(), 0);
+    for (size_t i = 0; i < found.size(); ++i)
+        for (size_t j = i + 1; j < found.size(); ++j) {
+            const Minutia &a = found[i], &b = found[j];
+            const double d = std::hypot(double(a.x - b.x), double(a.y - b.y));
+            if (d > 16)
+                continue;
+            const double opposite = angleDiff(a.angle, b.angle);
+            bool artefact = false;
+            if (d < 6)
+                artefact = true; // a tangle of lines
+            else if (a.type == MinutiaType::RidgeEnding && b.type == MinutiaType::RidgeEnding && opposite > kPi * 2 / 3) {
+                // A broken ridge: the two ends face each other along the ridge.
+                const double link = directionTo({a.x, a.y}, {b.x, b.y});
+                artefact = angleDiff(link, a.angle) < kPi / 3 || d < 10;
+            } else if (a.type != b.type && d < 9)
+                artefact = true; // a spur or a hole next to a ridge
+            else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d < 12
+                     && opposite > kPi * 2 / 3)
+                artefact = true; // a bridge between neighbouring ridges
+            if (artefact)
+                drop[i] = drop[j] = 1;
+        }
+    std::vector<Minutia> kept;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!drop[i])
+            kept.push_back(found[i]);
+    std::stable_sort(kept.begin(), kept.end(), [](const Minutia &a, const Minutia &b) { return a.quality > b.quality; });
+    if (int(kept.size()) > kMaxMinutiae)
+        kept.resize(size_t(kMaxMinutiae));
+    return kept;
+}
+
+} // namespace fpsdk

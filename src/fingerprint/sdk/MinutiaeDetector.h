@@ -1,0 +1,24 @@
+#pragma once
+
+#include "GreyImage.h"
+#include "Minutia.h"
+#include "OrientationField.h"
+#include "Segmentation.h"
+
+#include <vector>
+
+namespace fpsdk {
+
+// Finds ridge endings and bifurcations on a thinned ridge picture and removes the false ones
+// that breaks, spurs, bridges, noise and the finger's outline leave behind.
+class MinutiaeDetector
+{
+public:
+    // `skeleton` is modified (spurs are pruned). Never fails; may return no minutiae.
+    static std::vector<Minutia> detect(Grid<std::uint8_t> &skeleton, const OrientationField &field,
+                                       const Segmentation &area);
+
+    static constexpr int kMaxMinutiae = 100;
+};
+
+} // namespace fpsdk

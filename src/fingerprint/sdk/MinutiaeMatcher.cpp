@@ -1,0 +1,184 @@
+#include "MinutiaeMatcher.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace fpsdk {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kMaxRotation = kPi / 2;     // fingers are not placed upside down
+constexpr double kMinCommonShare = 0.6;      // share of cells both cylinders must cover
+constexpr int kMaxPairs = 24;                // pairs taken into the consolidation
+constexpr int kIterations = 5;
+constexpr double kKeepOwn = 0.5;
+
+struct SqrtTable {
+    std::array<float, 385> v{};
+    SqrtTable()
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = std::sqrt(float(i));
+    }
+};
+const SqrtTable &roots()
+{
+    static const SqrtTable t;
+    return t;
+}
+
+// 1 / (1 + e^x), tabulated over [-10, 10].
+struct Sigmoid {
+    std::array<float, 1025> v{};
+    Sigmoid()
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = float(1.0 / (1.0 + std::exp(-10.0 + 20.0 * double(i) / 1024.0)));
+    }
+    float operator()(double x) const
+    {
+        const double p = (x + 10.0) * 1024.0 / 20.0;
+        if (p <= 0)
+            return v.front();
+        if (p >= 1024)
+            return v.back();
+        return v[size_t(p)];
+    }
+};
+const Sigmoid &sigmoid()
+{
+    static const Sigmoid s;
+    return s;
+}
+
+// Psi of the cylinder method with a negative slope: near 1 below mu, near 0 above.
+float falling(double value, double mu, double tau) { return sigmoid()(tau * (value - mu)); }
+
+double angleDiff(double a, double b)
+{
+    double d = std::fmod(std::fabs(a - b), 2 * kPi);
+    return d > kPi ? 2 * kPi - d : d;
+}
+
+double signedDiff(double a, double b)
+{
+    double d = std::fmod(a - b, 2 * kPi);
+    if (d < -kPi)
+        d += 2 * kPi;
+    if (d >= kPi)
+        d -= 2 * kPi;
+    return d;
+}
+
+float localSimilarity(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
+{
+    const std::uint64_t common = a.valid & b.valid;
+    const int shared = std::popcount(common);
+    if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+        return 0.0f;
+    int na = 0, nb = 0, nx = 0;
+    for (int k = 0; k < CylinderSet::kSections; ++k) {
+        const std::uint64_t x = a.bits[size_t(k)] & common, y = b.bits[size_t(k)] & common;
+        na += std::popcount(x);
+        nb += std::popcount(y);
+        nx += std::popcount(x ^ y);
+    }
+    if (na + nb == 0)
+        return 0.0f;
+    const auto &r = roots().v;
+    return 1.0f - r[size_t(nx)] / (r[size_t(na)] + r[size_t(nb)]);
+}
+
+struct Pair {
+    float similarity;
+    short a;
+    short b;
+};
+
+} // namespace
+
+double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
+{
+    const auto &ca = A.cylinders(), &cb = B.cylinders();
+    const auto &pa = A.points(), &pb = B.points();
+    const int na = int(ca.size()), nb = int(cb.size());
+    if (na == 0 || nb == 0)
+        return 0.0;
+
+    std::vector<Pair> pairs;
+    pairs.reserve(size_t(na) * size_t(nb) / 2);
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j) {
+            if (angleDiff(pa[size_t(i)].angle, pb[size_t(j)].angle) > kMaxRotation)
+                continue;
+            const float s = localSimilarity(ca[size_t(i)], cb[size_t(j)]);
+            if (s > 0)
+                pairs.push_back({s, short(i), short(j)});
+        }
+    if (pairs.empty())
+        return 0.0;
+
+    // Greedy one-to-one choice of the most similar pairs.
+    const int wanted = std::min({kMaxPairs, na, nb});
+    std::vector<Pair> chosen;
+    std::vector<std::uint8_t> usedA(size_t(na), 0), usedB(size_t(nb), 0);
+    std::sort(pairs.begin(), pairs.end(), [](const Pair &x, const Pair &y) { return x.similarity > y.similarity; });
+    for (const Pair &p : pairs) {
+        if (usedA[size_t(p.a)] || usedB[size_t(p.b)])
+            continue;
+        usedA[size_t(p.a)] = usedB[size_t(p.b)] = 1;
+        chosen.push_back(p);
+        if (int(chosen.size()) == wanted)
+            break;
+    }
+    const int n = int(chosen.size());
+
+    // Geometric compatibility of every two chosen pairs.
+    std::vector<float> rho(size_t(n) * size_t(n), 0.0f);
+    for (int t = 0; t < n; ++t)
+        for (int k = t + 1; k < n; ++k) {
+            const auto &a1 = pa[size_t(chosen[size_t(t)].a)], &a2 = pa[size_t(chosen[size_t(k)].a)];
+            const auto &b1 = pb[size_t(chosen[size_t(t)].b)], &b2 = pb[size_t(chosen[size_t(k)].b)];
+            const double da = std::hypot(a1.x - a2.x, a1.y - a2.y), db = std::hypot(b1.x - b2.x, b1.y - b2.y);
+            const double d1 = std::fabs(da - db);
+            const double d2 = angleDiff(signedDiff(a1.angle, a2.angle), signedDiff(b1.angle, b2.angle));
+            const double ra = std::atan2(a2.y - a1.y, a2.x - a1.x), rb = std::atan2(b2.y - b1.y, b2.x - b1.x);
+            const double d3 = angleDiff(signedDiff(a1.angle, ra), signedDiff(b1.angle, rb));
+            const float r = falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
+            rho[size_t(t * n + k)] = rho[size_t(k * n + t)] = r;
+        }
+
+    std::vector<float> lambda(static_cast<size_t>(n)), next(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+        lambda[size_t(t)] = chosen[size_t(t)].similarity;
+    for (int it = 0; it < kIterations; ++it) {
+        for (int t = 0; t < n; ++t) {
+            float support = 0;
+            for (int k = 0; k < n; ++k)
+                support += rho[size_t(t * n + k)] * lambda[size_t(k)];
+            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support / float(n - 1) : 0));
+        }
+        lambda.swap(next);
+    }
+
+    // The pairs that kept most of their similarity carry the score.
+    const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
+    const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
+    const int np = std::min(n, 4 + int(std::lround(share * 8)));
+    std::vector<std::pair<float, float>> efficiency; // (kept share, final value)
+    for (int t = 0; t < n; ++t)
+        efficiency.push_back({lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity), lambda[size_t(t)]});
+    std::partial_sort(efficiency.begin(), efficiency.begin() + np, efficiency.end(),
+                      [](const auto &x, const auto &y) { return x.first > y.first; });
+    double sum = 0;
+    for (int t = 0; t < np; ++t)
+        sum += efficiency[size_t(t)].second;
+    return sum / np;
+}
+
+} // namespace fpsdk

@@ -1,0 +1,49 @@
+#include "RawSampleProcessor.h"
+
+#include "ImageFilters.h"
+#include "OrientationField.h"
+#include "Segmentation.h"
+
+#include <cmath>
+
+namespace fpsdk {
+
+namespace {
+
+// A finger area smaller than a 64 x 64 square is not worth extracting.
+constexpr int kMinAreaBlocks = (64 / OrientationField::kBlock) * (64 / OrientationField::kBlock);
+
+} // namespace
+
+Status RawSampleProcessor::convert(const RawSample &raw, Sample &out) const
+{
+    out = Sample();
+    if (raw.isEmpty())
+        return Status::EmptySample;
+    const GreyImage &in = raw.image();
+    if (in.width > RawSample::kMaxSide || in.height > RawSample::kMaxSide)
+        return Status::TooLarge;
+    if (in.width < RawSample::kMinSide || in.height < RawSample::kMinSide)
+        return Status::TooSmall;
+
+    GreyImage image = in;
+    const int dpi = raw.dpi() > 0 ? raw.dpi() : Sample::kDpi;
+    if (std::abs(dpi - Sample::kDpi) * 50 > Sample::kDpi) { // more than 2 % off
+        const double scale = double(Sample::kDpi) / dpi;
+        const double w = in.width * scale, h = in.height * scale;
+        if (w > RawSample::kMaxSide || h > RawSample::kMaxSide)
+            return Status::TooLarge;
+        if (w < RawSample::kMinSide || h < RawSample::kMinSide)
+            return Status::TooSmall;
+        image = ImageFilters::resize(in, int(std::lround(w)), int(std::lround(h)));
+    }
+
+    const OrientationField field = OrientationField::compute(ImageFilters::toFloat(image));
+    const Segmentation area = Segmentation::compute(field, image.width, image.height);
+    if (area.foregroundBlocks() < kMinAreaBlocks)
+        return Status::NoRidges;
+    out = Sample(std::move(image));
+    return Status::Ok;
+}
+
+} // namespace fpsdk

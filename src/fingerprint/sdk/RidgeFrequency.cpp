@@ -1,0 +1,98 @@
+#include "RidgeFrequency.h"
+
+#include "ImageFilters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace fpsdk {
+
+namespace {
+
+// Mean distance between successive maxima of the profile, or 0 when there are too few.
+float profilePeriod(const float *p, int n)
+{
+    std::vector<int> peaks;
+    for (int i = 2; i < n - 2; ++i)
+        if (p[i] > p[i - 1] && p[i] >= p[i + 1] && p[i] > p[i - 2] && p[i] >= p[i + 2])
+            peaks.push_back(i);
+    if (peaks.size() < 2)
+        return 0;
+    float lo = p[0], hi = p[0];
+    for (int i = 0; i < n; ++i) {
+        lo = std::min(lo, p[i]);
+        hi = std::max(hi, p[i]);
+    }
+    if (hi - lo < 0.5f)
+        return 0;
+    return float(peaks.back() - peaks.front()) / float(peaks.size() - 1);
+}
+
+} // namespace
+
+RidgeFrequency RidgeFrequency::compute(const FloatGrid &normalized, const OrientationField &field,
+                                       const Segmentation &area)
+{
+    constexpr int B = OrientationField::kBlock;
+    constexpr int L = 32; // samples across the ridges
+    constexpr int W = 14; // samples along them
+    const int bw = field.blocksX(), bh = field.blocksY();
+    RidgeFrequency f;
+    f.m_period = FloatGrid(bw, bh, 0.0f);
+    std::vector<float> found;
+    float profile[L];
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            if (!area.blockMask().at(bx, by))
+                continue;
+            const float cx = float(bx * B) + B / 2.0f, cy = float(by * B) + B / 2.0f;
+            const float a = field.blockAngle(bx, by);
+            const float tx = std::cos(a), ty = std::sin(a); // along the ridge
+            const float nx = -ty, ny = tx;                  // across it
+            for (int k = 0; k < L; ++k) {
+                float acc = 0;
+                const float u = float(k) - L / 2.0f;
+                for (int j = 0; j < W; ++j) {
+                    const float v = float(j) - W / 2.0f;
+                    acc += ImageFilters::sample(normalized, cx + u * nx + v * tx, cy + u * ny + v * ty);
+                }
+                profile[k] = acc / W;
+            }
+            const float period = profilePeriod(profile, L);
+            if (period >= kMinPeriod && period <= kMaxPeriod) {
+                f.m_period.at(bx, by) = period;
+                found.push_back(period);
+            }
+        }
+    if (!found.empty()) {
+        std::nth_element(found.begin(), found.begin() + long(found.size() / 2), found.end());
+        f.m_median = found[found.size() / 2];
+    }
+    // Fill the gaps and smooth: average of the valid estimates in a 5x5 neighbourhood.
+    FloatGrid smoothed(bw, bh, f.m_median);
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            float sum = 0;
+            int n = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (f.m_period.contains(bx + dx, by + dy) && f.m_period.at(bx + dx, by + dy) > 0) {
+                        sum += f.m_period.at(bx + dx, by + dy);
+                        ++n;
+                    }
+            if (n >= 3)
+                smoothed.at(bx, by) = sum / float(n);
+        }
+    f.m_period = std::move(smoothed);
+    return f;
+}
+
+float RidgeFrequency::periodAt(int x, int y) const
+{
+    constexpr int B = OrientationField::kBlock;
+    const int bx = std::clamp(x / B, 0, m_period.width - 1), by = std::clamp(y / B, 0, m_period.height - 1);
+    return m_period.at(bx, by);
+}
+
+} // namespace fpsdk

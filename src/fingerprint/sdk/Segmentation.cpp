@@ -1,0 +1,156 @@
+#include "Segmentation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace fpsdk {
+
+namespace {
+
+using Mask = Grid<std::uint8_t>;
+
+Mask morph(const Mask &in, bool dilate)
+{
+    Mask out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            bool any = false, all = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const bool v = in.contains(x + dx, y + dy) && in.at(x + dx, y + dy);
+                    any |= v;
+                    all &= v;
+                }
+            out.at(x, y) = dilate ? any : all;
+        }
+    return out;
+}
+
+// Labels 4-connected regions of `value`; returns a label grid (0 = other value).
+std::vector<int> label(const Mask &m, std::uint8_t value, std::vector<int> &sizes)
+{
+    std::vector<int> labels(m.data.size(), 0);
+    std::vector<int> stack;
+    sizes.assign(1, 0);
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x) {
+            const size_t i = size_t(y) * size_t(m.width) + size_t(x);
+            if (m.data[i] != value || labels[i])
+                continue;
+            const int id = int(sizes.size());
+            sizes.push_back(0);
+            stack.push_back(int(i));
+            labels[i] = id;
+            while (!stack.empty()) {
+                const int p = stack.back();
+                stack.pop_back();
+                ++sizes[size_t(id)];
+                const int px = p % m.width, py = p / m.width;
+                const int nx[4] = {px - 1, px + 1, px, px};
+                const int ny[4] = {py, py, py - 1, py + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (!m.contains(nx[k], ny[k]))
+                        continue;
+                    const size_t j = size_t(ny[k]) * size_t(m.width) + size_t(nx[k]);
+                    if (m.data[j] == value && !labels[j]) {
+                        labels[j] = id;
+                        stack.push_back(int(j));
+                    }
+                }
+            }
+        }
+    return labels;
+}
+
+} // namespace
+
+Segmentation Segmentation::compute(const OrientationField &field, int width, int height)
+{
+    const int bw = field.blocksX(), bh = field.blocksY();
+    std::vector<float> energies;
+    energies.reserve(size_t(bw * bh));
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
+            energies.push_back(field.blockEnergy(x, y));
+    std::vector<float> sorted = energies;
+    std::sort(sorted.begin(), sorted.end());
+    const float high = sorted[size_t(float(sorted.size() - 1) * 0.95f)];
+    // Ridges give strong gradients; the threshold follows the image's own contrast, with a
+    // floor so that a blank or flat picture has no finger area at all.
+    const float threshold = std::max(0.08f * high, 12.0f);
+
+    Mask m(bw, bh);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const float e = field.blockEnergy(x, y), c = field.blockCoherence(x, y);
+            m.at(x, y) = e > threshold && (c > 0.1f || e > 3 * threshold);
+        }
+    m = morph(morph(m, true), false);   // close small gaps
+    m = morph(morph(m, false), true);   // drop specks
+
+    Segmentation s;
+    std::vector<int> sizes;
+    std::vector<int> fg = label(m, 1, sizes);
+    const int best = int(std::max_element(sizes.begin() + 1 < sizes.end() ? sizes.begin() + 1 : sizes.begin(),
+                                          sizes.end()) - sizes.begin());
+    s.m_blocks = Mask(bw, bh);
+    if (sizes.size() > 1) {
+        for (size_t i = 0; i < fg.size(); ++i)
+            s.m_blocks.data[i] = fg[i] == best;
+        // Fill holes: background regions that do not touch the border.
+        Mask bg = s.m_blocks;
+        std::vector<int> bgSizes;
+        std::vector<int> bgl = label(bg, 0, bgSizes);
+        std::vector<std::uint8_t> touches(bgSizes.size(), 0);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (x == 0 || y == 0 || x == bw - 1 || y == bh - 1)
+                    touches[size_t(bgl[size_t(y * bw + x)])] = 1;
+        for (size_t i = 0; i < bgl.size(); ++i)
+            if (bgl[i] && !touches[size_t(bgl[i])])
+                s.m_blocks.data[i] = 1;
+    }
+    s.m_count = int(std::count(s.m_blocks.data.begin(), s.m_blocks.data.end(), 1));
+
+    // Chamfer distance to the background at pixel level; the image border counts as background.
+    constexpr int B = OrientationField::kBlock;
+    s.m_depth = FloatGrid(width, height);
+    const float big = 1e6f;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.m_depth.at(x, y) = s.m_blocks.at(std::min(x / B, bw - 1), std::min(y / B, bh - 1)) ? big : 0.0f;
+    auto relax = [&](int x, int y, int dx, int dy, float cost) {
+        const float v = s.m_depth.contains(x + dx, y + dy) ? s.m_depth.at(x + dx, y + dy) : 0.0f;
+        s.m_depth.at(x, y) = std::min(s.m_depth.at(x, y), v + cost);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (s.m_depth.at(x, y) > 0) {
+                relax(x, y, -1, 0, 1.0f);
+                relax(x, y, 0, -1, 1.0f);
+                relax(x, y, -1, -1, 1.4142f);
+                relax(x, y, 1, -1, 1.4142f);
+            }
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = width - 1; x >= 0; --x)
+            if (s.m_depth.at(x, y) > 0) {
+                relax(x, y, 1, 0, 1.0f);
+                relax(x, y, 0, 1, 1.0f);
+                relax(x, y, 1, 1, 1.4142f);
+                relax(x, y, -1, 1, 1.4142f);
+            }
+    return s;
+}
+
+bool Segmentation::isForeground(int x, int y) const
+{
+    return m_depth.contains(x, y) && m_depth.at(x, y) > 0;
+}
+
+float Segmentation::depth(int x, int y) const
+{
+    return m_depth.contains(x, y) ? m_depth.at(x, y) : 0.0f;
+}
+
+} // namespace fpsdk

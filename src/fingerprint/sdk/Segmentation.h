@@ -1,0 +1,28 @@
+#pragma once
+
+#include "GreyImage.h"
+#include "OrientationField.h"
+
+namespace fpsdk {
+
+// The finger area: which blocks hold ridges, and how far each pixel lies inside it.
+class Segmentation
+{
+public:
+    // Marks blocks by gradient energy and coherence, then keeps the largest region with its
+    // holes filled. An image without ridges gives an empty area (foregroundBlocks() == 0).
+    static Segmentation compute(const OrientationField &field, int width, int height);
+
+    const Grid<std::uint8_t> &blockMask() const { return m_blocks; }
+    int foregroundBlocks() const { return m_count; }
+    bool isForeground(int x, int y) const;
+    // Distance in pixels from (x, y) to the nearest background pixel (0 outside).
+    float depth(int x, int y) const;
+
+private:
+    Grid<std::uint8_t> m_blocks;
+    FloatGrid m_depth;
+    int m_count = 0;
+};
+
+} // namespace fpsdk

@@ -1,0 +1,151 @@
+#include "SettingsLoader.h"
+
+#include "SecretFile.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+// One setting: its key in the settings file and its command-line option.
+struct SettingKey
+{
+    const char *key;
+    const char *option;
+    const char *description;
+};
+
+const SettingKey kKeys[] = {
+    {"ConnectionMode", "connection-mode", "\"1\": sign in through the login component; anything else: own connection."},
+    {"SiteCode", "site-code", "The site the kiosk belongs to (ORV, TELB, WUK, PASKEN, GIRT, ...)."},
+    {"DatabaseKind", "database-kind", "embedded, sqlserver or postgresql."},
+    {"DatabaseFile", "database", "The embedded PAYROLL file (implies --database-kind embedded)."},
+    {"DatabaseServer", "database-server", "Host name or address of the database server."},
+    {"DatabasePort", "database-port", "Port of the database server (default: the server kind's own)."},
+    {"DatabaseUser", "database-user", "Login name on the database server."},
+    {"DatabasePasswordFile", "database-password-file", "File holding the password; readable by its owner only."},
+    {"TdsVersion", "tds-version", "TDS protocol version for SQL Server (default 7.4)."},
+    {"OdbcDriver", "odbc-driver", "ODBC driver name (default: FreeTDS or PostgreSQL Unicode)."},
+    {"FullScreen", "full-screen", "true: centre the kiosk screen on a full-screen window."},
+    {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
+    {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
+};
+
+const char kPasswordCredential[] = "dtr-database-password";
+
+bool parseBool(const QString &text, bool *value)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes") || t == QLatin1String("on"))
+        *value = true;
+    else if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no") || t == QLatin1String("off"))
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+QString defaultSettingsFile()
+{
+    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("dtr/kiosk.ini"));
+}
+
+SettingsLoadResult loadStartupSettings(const QStringList &arguments)
+{
+    SettingsLoadResult result;
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("config"), QStringLiteral("Settings file (INI)."), QStringLiteral("FILE")});
+    for (const SettingKey &k : kKeys)
+        parser.addOption({QString::fromLatin1(k.option), QString::fromLatin1(k.description), QStringLiteral("VALUE")});
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+
+    // Values from the file first, each replaced by its command-line option when given.
+    QString file = parser.isSet(QStringLiteral("config")) ? parser.value(QStringLiteral("config")) : defaultSettingsFile();
+    QHash<QString, QString> values;
+    if (!file.isEmpty()) {
+        const QFileInfo info(file);
+        if (!info.isFile() || !info.isReadable()) {
+            result.error = QStringLiteral("The settings file %1 cannot be read.").arg(file);
+            return result;
+        }
+        QSettings ini(file, QSettings::IniFormat);
+        if (ini.status() != QSettings::NoError) {
+            result.error = QStringLiteral("The settings file %1 is not a valid settings file.").arg(file);
+            return result;
+        }
+        for (const SettingKey &k : kKeys) {
+            const QString key = QString::fromLatin1(k.key);
+            if (ini.contains(key))
+                values.insert(key, ini.value(key).toString());
+        }
+    }
+    for (const SettingKey &k : kKeys) {
+        const QString option = QString::fromLatin1(k.option);
+        if (parser.isSet(option))
+            values.insert(QString::fromLatin1(k.key), parser.value(option));
+    }
+
+    StartupSettings &s = result.settings;
+    s.ConnectionMode = values.value(QStringLiteral("ConnectionMode"), s.ConnectionMode);
+    s.SiteCode = values.value(QStringLiteral("SiteCode"), s.SiteCode);
+    DatabaseSettings &db = s.database;
+    if (values.contains(QStringLiteral("DatabaseKind"))
+        && !parseDatabaseKind(values.value(QStringLiteral("DatabaseKind")), &db.kind)) {
+        result.error = QStringLiteral("DatabaseKind must be embedded, sqlserver or postgresql, not \"%1\".")
+                           .arg(values.value(QStringLiteral("DatabaseKind")));
+        return result;
+    }
+    if (parser.isSet(QStringLiteral("database")))
+        db.kind = DatabaseSettings::Kind::Embedded;
+    db.file = values.value(QStringLiteral("DatabaseFile"));
+    if (db.file.isEmpty())
+        db.file = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/dtr/payroll.db");
+    db.server = values.value(QStringLiteral("DatabaseServer"));
+    db.user = values.value(QStringLiteral("DatabaseUser"));
+    db.tdsVersion = values.value(QStringLiteral("TdsVersion"), db.tdsVersion);
+    db.odbcDriver = values.value(QStringLiteral("OdbcDriver"));
+    if (values.contains(QStringLiteral("DatabasePort"))) {
+        bool ok = false;
+        db.port = values.value(QStringLiteral("DatabasePort")).toInt(&ok);
+        if (!ok || db.port <= 0 || db.port > 65535) {
+            result.error = QStringLiteral("DatabasePort must be a port number, not \"%1\".")
+                               .arg(values.value(QStringLiteral("DatabasePort")));
+            return result;
+        }
+    }
+    if (values.contains(QStringLiteral("FullScreen"))
+        && !parseBool(values.value(QStringLiteral("FullScreen")), &s.fullScreen)) {
+        result.error = QStringLiteral("FullScreen must be true or false, not \"%1\".")
+                           .arg(values.value(QStringLiteral("FullScreen")));
+        return result;
+    }
+    s.reader = values.value(QStringLiteral("Reader"), s.reader).trimmed().toLower();
+    if (s.reader != QLatin1String("libfprint") && s.reader != QLatin1String("simulated") && s.reader != QLatin1String("none")) {
+        result.error = QStringLiteral("Reader must be libfprint, simulated or none, not \"%1\".").arg(s.reader);
+        return result;
+    }
+    s.readerSocket = values.value(QStringLiteral("ReaderSocket"));
+    if (s.readerSocket.isEmpty()) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        s.readerSocket = (runtime.isEmpty() ? QStringLiteral("/tmp") : runtime) + QStringLiteral("/dtr-reader.sock");
+    }
+
+    // The password never comes from the settings file or the command line themselves.
+    const QString passwordFile = values.value(QStringLiteral("DatabasePasswordFile"));
+    const SecretReadResult secret = passwordFile.isEmpty()
+                                        ? readSystemdCredential(QString::fromLatin1(kPasswordCredential))
+                                        : readOwnerOnlySecret(passwordFile);
+    if (!secret.ok()) {
+        result.error = secret.error;
+        return result;
+    }
+    db.password = secret.secret;
+    return result;
+}

@@ -1,0 +1,84 @@
+#include "SampleSets.h"
+
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Verifier.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace fpsdk;
+
+namespace {
+
+struct Counts {
+    int genuine = 0, genuineMatches = 0, impostor = 0, impostorMatches = 0;
+};
+
+Counts runProtocol(const std::vector<std::pair<int, Template>> &templates)
+{
+    Counts c;
+    const Verifier verifier;
+    for (size_t i = 0; i < templates.size(); ++i)
+        for (size_t j = i + 1; j < templates.size(); ++j) {
+            const bool match = verifier.compare(templates[i].second, templates[j].second).match;
+            if (templates[i].first == templates[j].first) {
+                ++c.genuine;
+                c.genuineMatches += match;
+            } else {
+                ++c.impostor;
+                c.impostorMatches += match;
+            }
+        }
+    return c;
+}
+
+} // namespace
+
+// The real set of one optical sensor, at the fixed operating point: a broken matcher either
+// stops matching genuine pairs or starts matching impostors.
+TEST(Verifier, MatchesGenuinePairsAndRejectsImpostorsOfARealSet)
+{
+    REQUIRE_SAMPLE_SETS(dir);
+    const QDir set(QDir(dir).filePath(QStringLiteral("fvc2002-db1b")));
+    std::vector<std::pair<int, Template>> ours, imported;
+    for (int finger = 101; finger <= 110; ++finger)
+        for (int impression = 1; impression <= 8; ++impression) {
+            const QString base = QStringLiteral("%1_%2").arg(finger).arg(impression);
+            RawSample raw;
+            Sample sample;
+            Template t;
+            ASSERT_EQ(RawSample::fromFile(set.filePath(base + QStringLiteral(".png")), 500, raw), Status::Ok);
+            ASSERT_EQ(RawSampleProcessor().convert(raw, sample), Status::Ok) << qPrintable(base);
+            ASSERT_EQ(FeatureExtractor().extract(sample, FeatureExtractor::Verification, t), Status::Ok);
+            ours.emplace_back(finger, t);
+            QFile iso(set.filePath(base + QStringLiteral(".iso")));
+            ASSERT_TRUE(iso.open(QIODevice::ReadOnly));
+            Template third;
+            ASSERT_EQ(third.importBytes(iso.readAll()), Status::Ok);
+            imported.emplace_back(finger, third);
+        }
+    const Counts own = runProtocol(ours);
+    ASSERT_EQ(own.genuine, 280);
+    ASSERT_EQ(own.impostor, 2880);
+    EXPECT_GE(own.genuineMatches, 200);
+    EXPECT_LE(own.impostorMatches, 2);
+
+    // Records of another extractor go through the same matcher.
+    const Counts other = runProtocol(imported);
+    EXPECT_GE(other.genuineMatches, 180);
+    EXPECT_LE(other.impostorMatches, 3);
+}
+
+TEST(Verifier, EmptyTemplatesNeverMatch)
+{
+    const Template empty;
+    Template some(MinutiaeSet{100, 100, 197, 197, 0, 0, {{10, 10, 0.0, MinutiaType::RidgeEnding, 50}}}, 2);
+    for (const auto &[a, b] : {std::pair{empty, some}, std::pair{some, empty}, std::pair{empty, empty}}) {
+        const Verifier::Result r = Verifier().compare(a, b);
+        EXPECT_FALSE(r.match);
+        EXPECT_EQ(r.score, 0.0);
+    }
+}

@@ -1,0 +1,94 @@
+#include "SettingsLoader.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+
+    QString writeFile(const QString &name, const QByteArray &text, QFile::Permissions permissions =
+                                                                        QFile::ReadOwner | QFile::WriteOwner)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QFile::setPermissions(path, permissions);
+        return path;
+    }
+
+    static SettingsLoadResult load(QStringList args) { return loadStartupSettings(QStringList{"dtr-kiosk"} + args); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SettingsLoaderTest, DefaultsWithoutFileOrOptions)
+{
+    const auto r = load({});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.settings.ConnectionMode, QStringLiteral("0"));
+    EXPECT_EQ(r.settings.SiteCode, QStringLiteral("ORV"));
+    EXPECT_EQ(r.settings.database.kind, DatabaseSettings::Kind::Embedded);
+    EXPECT_TRUE(r.settings.database.password.isEmpty());
+}
+
+TEST_F(SettingsLoaderTest, FileValuesAndCommandLineOverrides)
+{
+    const QString secret = writeFile(QStringLiteral("pw"), "p;a}ss\"word\n");
+    const QString ini = writeFile(QStringLiteral("kiosk.ini"),
+                                  "ConnectionMode=1\nSiteCode=TELB\nDatabaseKind=sqlserver\nDatabaseServer=db1\n"
+                                  "DatabaseUser=kiosk\nDatabasePasswordFile=" + secret.toUtf8() + "\nDatabasePort=1444\n");
+    const auto fromFile = load({"--config", ini});
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error.toStdString();
+    EXPECT_EQ(fromFile.settings.ConnectionMode, QStringLiteral("1"));
+    EXPECT_EQ(fromFile.settings.SiteCode, QStringLiteral("TELB"));
+    EXPECT_EQ(fromFile.settings.database.kind, DatabaseSettings::Kind::SqlServer);
+    EXPECT_EQ(fromFile.settings.database.server, QStringLiteral("db1"));
+    EXPECT_EQ(fromFile.settings.database.port, 1444);
+    EXPECT_EQ(fromFile.settings.database.password, QStringLiteral("p;a}ss\"word"));
+
+    const auto overridden = load({"--config", ini, "--site-code", "PASKEN", "--connection-mode", "", "--database", "/x.db"});
+    ASSERT_TRUE(overridden.ok());
+    EXPECT_EQ(overridden.settings.SiteCode, QStringLiteral("PASKEN"));
+    EXPECT_EQ(overridden.settings.ConnectionMode, QString());
+    EXPECT_EQ(overridden.settings.database.kind, DatabaseSettings::Kind::Embedded);
+    EXPECT_EQ(overridden.settings.database.file, QStringLiteral("/x.db"));
+}
+
+TEST_F(SettingsLoaderTest, BadInputNamesWhatIsWrong)
+{
+    const QString groupReadable = writeFile(QStringLiteral("open-pw"), "secret\n",
+                                            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QString badKind = writeFile(QStringLiteral("kind.ini"), "DatabaseKind=oracle\n");
+    const QString openPw = writeFile(QStringLiteral("pw.ini"), "DatabasePasswordFile=" + groupReadable.toUtf8() + "\n");
+    struct Case
+    {
+        const char *name;
+        QStringList args;
+        QString mentions;
+    };
+    const Case cases[] = {
+        {"missing settings file", {"--config", dir.filePath("none.ini")}, dir.filePath("none.ini")},
+        {"settings file is a folder", {"--config", dir.path()}, dir.path()},
+        {"unknown database kind", {"--config", badKind}, "oracle"},
+        {"group-readable password file", {"--config", openPw}, groupReadable},
+        {"missing password file", {"--database-password-file", dir.filePath("nopw")}, dir.filePath("nopw")},
+        {"port not a number", {"--database-port", "14x"}, "14x"},
+        {"unknown option", {"--no-such-option"}, "no-such-option"},
+    };
+    for (const Case &c : cases) {
+        const auto r = load(c.args);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_TRUE(r.error.contains(c.mentions)) << c.name << ": " << r.error.toStdString();
+        EXPECT_FALSE(r.error.contains(QStringLiteral("secret"))) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "DemoCompany.h"
+
+#include "ControlCode.h"
+#include "EmbeddedConnection.h"
+#include "PortraitPainter.h"
+#include "PunchDateFormat.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const kLastNames[] = {"Abaya", "Bautista", "Castillo", "Dizon", "Esguerra", "Fernandez", "Garcia",
+                                  "Hernandez", "Ignacio", "Jimenez", "Katigbak", "Lopez", "Mendoza", "Navarro",
+                                  "Ocampo", "Pascual", "Quiambao", "Reyes", "Santos", "Tolentino", "Umali",
+                                  "Villanueva", "Yap", "Zamora"};
+const char *const kFirstNames[] = {"Andrea", "Benjie", "Carmela", "Dante", "Elena", "Felix", "Gina", "Hector",
+                                   "Irene", "Jomar", "Karen", "Leo", "Maricel", "Nestor", "Olive", "Paolo",
+                                   "Rosa", "Samuel", "Teresa", "Victor"};
+const char *const kMiddleNames[] = {"Aquino", "Cruz", "Dela Paz", "Lim", "Marquez", "Ramos", "Soriano", "Tan"};
+
+struct Department
+{
+    const char *code;
+    const char *description;
+};
+const Department kDepartments[] = {{"ACC", "Accounting"},       {"HRD", "Human Resources"},
+                                   {"MIS", "Information Systems"}, {"PRD", "Production"},
+                                   {"WHS", "Warehouse"},        {"QAD", "Quality Assurance"}};
+
+DbStatus fail(const QSqlQuery &q)
+{
+    return DbStatus::failure(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                     : q.lastError().databaseText());
+}
+
+} // namespace
+
+DbStatus fillDemoCompany(EmbeddedConnection &connection, const std::function<void(const QString &)> &progress)
+{
+    QSqlDatabase db = connection.database();
+    QSqlQuery q(db);
+
+    for (const Department &d : kDepartments) {
+        q.prepare(QStringLiteral("INSERT INTO tbcDepartment (Code, Description) VALUES (?, ?)"));
+        q.addBindValue(QString::fromLatin1(d.code));
+        q.addBindValue(QString::fromLatin1(d.description));
+        if (!q.exec())
+            return fail(q);
+    }
+
+    QStringList empNums;
+    for (int i = 0; i < kDemoEmployeeCount; ++i) {
+        const QString empNum = QString::number(10201 + i);
+        const QString machineNum = QString::number(5001 + i);
+        const QString last = QString::fromLatin1(kLastNames[(i * 7) % std::size(kLastNames)]);
+        const QString first = QString::fromLatin1(kFirstNames[(i * 3) % std::size(kFirstNames)]);
+        // Every fifth has no middle name, every ninth an unknown department, every seventh no photo.
+        const QVariant middle = i % 5 == 4 ? QVariant() : QVariant(QString::fromLatin1(kMiddleNames[i % std::size(kMiddleNames)]));
+        const QString department = i % 9 == 8 ? QStringLiteral("XXX")
+                                              : QString::fromLatin1(kDepartments[i % std::size(kDepartments)].code);
+        const QVariant photo = i % 7 == 6 ? QVariant()
+                                          : QVariant(paintPortraitJpeg(i, first.left(1) + last.left(1)));
+        for (const char *table : {"tbpMaster", "tbcMaster"}) {
+            q.prepare(QStringLiteral("INSERT INTO %1 (empnum, MachineNum, Lastname, Firstname, MiddleName, "
+                                     "DepartmentCode, Photo) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                          .arg(QLatin1String(table)));
+            q.addBindValue(empNum);
+            q.addBindValue(machineNum);
+            q.addBindValue(last);
+            q.addBindValue(first);
+            q.addBindValue(middle);
+            q.addBindValue(department);
+            q.addBindValue(photo.isValid() ? photo : QVariant(QMetaType(QMetaType::QByteArray)));
+            if (!q.exec())
+                return fail(q);
+        }
+        empNums << empNum;
+        if ((i + 1) % 12 == 0 && progress)
+            progress(QStringLiteral("employees %1/%2").arg(i + 1).arg(kDemoEmployeeCount));
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"));
+    q.addBindValue(connection.hostName());
+    if (!q.exec())
+        return fail(q);
+
+    // Three working days of punches for the first twenty employees.
+    const QDate today = QDate::currentDate();
+    for (int day = 3; day >= 1; --day) {
+        const QDate date = today.addDays(-day);
+        for (int e = 0; e < 20; ++e) {
+            const QDateTime in(date, QTime(7, 30 + (e * 7) % 29, (e * 13) % 60));
+            const QDateTime out(date, QTime(17, (e * 11) % 50, (e * 17) % 60));
+            for (const auto &[at, code] : {std::pair{in, QStringLiteral("1")}, std::pair{out, QStringLiteral("3")}}) {
+                q.prepare(QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
+                                         "VALUES (?, ?, ?, ?, 'T01')"));
+                q.addBindValue(empNums.at(e));
+                q.addBindValue(at.toString(PunchDateFormat::kStoredDateTime));
+                q.addBindValue(code);
+                q.addBindValue(ControlCode::make(code, at));
+                if (!q.exec())
+                    return fail(q);
+            }
+        }
+    }
+    if (progress)
+        progress(QStringLiteral("punches of the last three days"));
+    return DbStatus::success();
+}
