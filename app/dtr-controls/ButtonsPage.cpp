@@ -45,7 +45,7 @@ struct Sample {
     int scheme = 1;
     Look look = Look::Normal;
     QString caption = QStringLiteral("&Button");
-    QSize size = QSize(112, 30);
+    QSize size = QSize(92, 28);
 };
 
 void customColours(TarnixButton *b)
@@ -386,7 +386,9 @@ QWidget *buildTryIt(QWidget *form, FormHost &host)
     }
     row->addStretch();
     layout->addLayout(row);
-    layout->addWidget(log, 1);
+    log->setMaximumHeight(260);
+    layout->addWidget(log);
+    layout->addStretch();
     Q_UNUSED(form)
     return page;
 }

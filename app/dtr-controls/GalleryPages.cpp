@@ -4,5 +4,6 @@ QList<GalleryPage> galleryPages()
 {
     return {
         clocksPage(),
+        buttonsPage(),
     };
 }

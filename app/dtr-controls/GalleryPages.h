@@ -25,3 +25,4 @@ QList<GalleryPage> galleryPages();
 
 // One function per page, each in its own source file.
 GalleryPage clocksPage();
+GalleryPage buttonsPage();
