@@ -1,6 +1,7 @@
 #include "DatabaseOpener.h"
 
 #include "EmbeddedConnection.h"
+#include "ServerConnection.h"
 
 DatabaseOpener::DatabaseOpener(DatabaseSettings settings, QString hostName)
     : m_settings(std::move(settings)), m_hostName(std::move(hostName))
@@ -19,12 +20,14 @@ DbResult<std::unique_ptr<DbSession>> DatabaseOpener::open(const QString &server,
         return Result{std::move(opened.value), DbStatus::success()};
     }
     case DatabaseSettings::Kind::SqlServer:
-    case DatabaseSettings::Kind::PostgreSql:
-        Q_UNUSED(server);
-        Q_UNUSED(user);
-        Q_UNUSED(database);
-        Q_UNUSED(password);
-        return Result::failure(QStringLiteral("This build has no %1 backend.").arg(databaseKindName(m_settings.kind)));
+    case DatabaseSettings::Kind::PostgreSql: {
+        DatabaseSettings target = m_settings;
+        target.server = server;
+        auto opened = ServerConnection::open(target, database, user, password, m_hostName);
+        if (!opened.ok())
+            return Result::failure(opened.status.description());
+        return Result{std::move(opened.value), DbStatus::success()};
+    }
     }
     return Result::failure(QStringLiteral("Unknown database kind."));
 }

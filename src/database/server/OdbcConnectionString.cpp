@@ -1,0 +1,104 @@
+#include "OdbcConnectionString.h"
+
+namespace OdbcConnectionString {
+
+namespace {
+
+bool hasNul(const QString &value)
+{
+    return value.contains(QChar(0));
+}
+
+// psqlODBC splits at ";" and keeps braces of all values but the password.
+bool isBareValue(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c.unicode() < 0x20)
+            return false;
+    }
+    return value == value.trimmed();
+}
+
+} // namespace
+
+QString quoted(const QString &value)
+{
+    QString doubled = value;
+    doubled.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + doubled + QLatin1Char('}');
+}
+
+QString defaultDriver(DatabaseSettings::Kind kind)
+{
+    return kind == DatabaseSettings::Kind::SqlServer ? QStringLiteral("FreeTDS") : QStringLiteral("PostgreSQL Unicode");
+}
+
+int defaultPort(DatabaseSettings::Kind kind)
+{
+    return kind == DatabaseSettings::Kind::SqlServer ? 1433 : 5432;
+}
+
+DbResult<QString> build(const DatabaseSettings &settings, const QString &database, const QString &user,
+                        const QString &password, const QString &hostName)
+{
+    using Result = DbResult<QString>;
+    const QString driver = settings.odbcDriver.isEmpty() ? defaultDriver(settings.kind) : settings.odbcDriver;
+    const int port = settings.port > 0 ? settings.port : defaultPort(settings.kind);
+    const bool freeTds = settings.kind == DatabaseSettings::Kind::SqlServer;
+
+    struct Named
+    {
+        const char *setting;
+        const QString *value;
+    };
+    const Named values[] = {{"OdbcDriver", &driver},     {"DatabaseServer", &settings.server},
+                            {"database name", &database}, {"DatabaseUser", &user},
+                            {"host name", &hostName},     {"TdsVersion", &settings.tdsVersion}};
+    for (const Named &named : values) {
+        if (hasNul(*named.value))
+            return Result::failure(QStringLiteral("The %1 setting holds a NUL character.").arg(QLatin1String(named.setting)));
+    }
+    if (hasNul(password))
+        return Result::failure(QStringLiteral("The password holds a NUL character."));
+
+    QString text;
+    auto braced = [&text](const char *key, const QString &value) {
+        text += QLatin1String(key) + QLatin1Char('=') + quoted(value) + QLatin1Char(';');
+    };
+    QString refused;
+    auto bare = [&](const char *key, const QString &value, const char *setting) {
+        if (!isBareValue(value) && refused.isEmpty())
+            refused = QLatin1String(setting);
+        text += QLatin1String(key) + QLatin1Char('=') + value + QLatin1Char(';');
+    };
+    auto value = [&](const char *key, const QString &v, const char *setting) {
+        if (freeTds)
+            braced(key, v);
+        else
+            bare(key, v, setting);
+    };
+
+    braced("DRIVER", driver);
+    value("SERVER", settings.server, "DatabaseServer");
+    text += QStringLiteral("PORT=%1;").arg(port);
+    value("DATABASE", database, "database name");
+    value("UID", user, "DatabaseUser");
+    braced("PWD", password);
+    if (freeTds) {
+        // TDS 7.3 or later carries the date types; Qt hands FreeTDS UTF-8 bytes.
+        braced("TDS_Version", settings.tdsVersion.isEmpty() ? QStringLiteral("7.4") : settings.tdsVersion);
+        braced("ClientCharset", QStringLiteral("UTF-8"));
+        braced("WSID", hostName);
+        braced("APP", hostName);
+    } else {
+        // A dead peer is noticed within about a minute even when no packet comes back.
+        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;");
+    }
+    if (!refused.isEmpty())
+        return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "
+                                              "blanks at an end, which the PostgreSQL ODBC driver cannot take.")
+                                   .arg(refused));
+    return {text, DbStatus::success()};
+}
+
+} // namespace OdbcConnectionString

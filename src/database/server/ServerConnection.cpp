@@ -1,0 +1,201 @@
+#include "ServerConnection.h"
+
+#include "OdbcConnectionString.h"
+#include "SqlResultReader.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("dtr-server-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
+    // psqlODBC appends its own line after the server's message.
+    const qsizetype driverLine = text.indexOf(QLatin1String(";\nError while "));
+    if (driverLine >= 0)
+        text.truncate(driverLine);
+    if (text.startsWith(QLatin1String("ERROR: ")))
+        text.remove(0, 7);
+    return text.trimmed();
+}
+
+// Qt sets no statement timeout of its own: the driver's statement handle gets
+// one between prepare and execute, so that a server that stops answering ends
+// the call with an error instead of freezing the kiosk.
+void setQueryTimeout(const QSqlQuery &query, int seconds)
+{
+    const QSqlResult *result = query.result();
+    if (!result || seconds <= 0)
+        return;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(SQLHANDLE)))
+        return;
+    SQLHANDLE statement = *static_cast<const SQLHANDLE *>(handle.constData());
+    if (statement)
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(QString connectionName, DatabaseSettings::Kind kind, Timeouts timeouts)
+    : m_connectionName(std::move(connectionName)), m_kind(kind), m_timeouts(timeouts)
+{
+}
+
+ServerConnection::~ServerConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const DatabaseSettings &settings,
+                                                                   const QString &database, const QString &user,
+                                                                   const QString &password, const QString &hostName)
+{
+    return open(settings, database, user, password, hostName, Timeouts{});
+}
+
+DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const DatabaseSettings &settings,
+                                                                   const QString &database, const QString &user,
+                                                                   const QString &password, const QString &hostName,
+                                                                   Timeouts timeouts)
+{
+    using Result = DbResult<std::unique_ptr<ServerConnection>>;
+    if (settings.kind == DatabaseSettings::Kind::Embedded)
+        return Result::failure(QStringLiteral("The embedded database is not a server."));
+    if (settings.server.trimmed().isEmpty())
+        return Result::failure(QStringLiteral("No database server is set."));
+    const DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
+    if (!connectionString.ok())
+        return Result::failure(connectionString.status.description());
+
+    const QString name = nextConnectionName();
+    std::unique_ptr<ServerConnection> connection(new ServerConnection(name, settings.kind, timeouts));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    if (!db.isValid())
+        return Result::failure(QStringLiteral("Qt's ODBC driver (QODBC) is not installed."));
+    db.setDatabaseName(connectionString.value);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds));
+    if (!db.open()) {
+        QString reason = errorText(db.lastError());
+        if (!password.isEmpty())
+            reason.replace(password, QStringLiteral("***"));
+        return Result::failure(reason);
+    }
+    if (settings.kind == DatabaseSettings::Kind::PostgreSql) {
+        // psqlODBC has no connection keyword for it: the terminal procedure
+        // reads the computer's name from the session's application name.
+        auto set = connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"), {hostName});
+        if (!set.ok())
+            return Result::failure(set.status.description());
+    } else {
+        connection->executeScript(QStringLiteral("SET NOCOUNT ON"));
+    }
+    return Result{std::move(connection), DbStatus::success()};
+}
+
+QSqlDatabase ServerConnection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool ServerConnection::isOpen() const
+{
+    return database().isOpen();
+}
+
+DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QVariantList &values, bool readRows)
+{
+    using Result = DbResult<DbRecordSet>;
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return Result::failure(QStringLiteral("The database connection is not open."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(commandText))
+        return Result::failure(errorText(q.lastError()));
+    setQueryTimeout(q, m_timeouts.querySeconds);
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
+        return Result::failure(errorText(q.lastError()));
+    if (!readRows)
+        return {DbRecordSet(), DbStatus::success()};
+    // Row counts of statements inside a procedure may come first; the rows are in the first result with columns.
+    while (!q.isSelect()) {
+        if (!q.nextResult())
+            break;
+    }
+    DbRecordSet rows = readRecordSet(q);
+    if (q.lastError().isValid())
+        return Result::failure(errorText(q.lastError()));
+    return {rows, DbStatus::success()};
+}
+
+DbResult<DbRecordSet> ServerConnection::callProcedure(const QString &name, const QStringList &arguments)
+{
+    if (!isPlainName(name))
+        return DbResult<DbRecordSet>::failure(QStringLiteral("'%1' is not a procedure name.").arg(name));
+    QStringList markers;
+    QVariantList values;
+    for (const QString &argument : arguments) {
+        markers << QStringLiteral("?");
+        // Arguments are text: a null string travels as empty text, never as NULL.
+        values << QVariant(argument.isNull() ? QString(QLatin1String("")) : argument);
+    }
+    const QString text = QStringLiteral("{call %1(%2)}").arg(name, markers.join(QLatin1Char(',')));
+    return run(text, values, true);
+}
+
+DbStatus ServerConnection::executeProcedure(const QString &name, const QStringList &arguments)
+{
+    return callProcedure(name, arguments).status;
+}
+
+DbResult<DbRecordSet> ServerConnection::query(const QString &commandText, const QVariantList &values)
+{
+    return run(commandText, values, true);
+}
+
+DbStatus ServerConnection::executeScript(const QString &commandText)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return DbStatus::failure(QStringLiteral("The database connection is not open."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(commandText))
+        return DbStatus::failure(errorText(q.lastError()));
+    return DbStatus::success();
+}
+
+QString ServerConnection::serverTimeQuery() const
+{
+    if (m_kind == DatabaseSettings::Kind::SqlServer)
+        return QStringLiteral("SELECT GETDATE() AS ServerDateTime");
+    return QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"ServerDateTime\"");
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "DatabaseSettings.h"
+#include "DbSession.h"
+
+#include <QSqlDatabase>
+#include <memory>
+
+// A session on a server PAYROLL database through Qt's ODBC driver: SQL Server
+// through FreeTDS, PostgreSQL through psqlODBC. Procedures are called with the
+// ODBC call escape and every argument bound as text; the computer's host name
+// travels with the connection so that the terminal procedure can recognise it.
+class ServerConnection : public DbSession
+{
+public:
+    // How long a sign-on and a single statement may take before they fail.
+    struct Timeouts
+    {
+        int loginSeconds = 10;
+        int querySeconds = 20;
+    };
+
+    ~ServerConnection() override;
+
+    // Connects with the given login to the database of the settings' kind and
+    // server. Fails with the driver's text (never containing the password) when
+    // the server cannot be reached, refuses the login, or the driver is missing.
+    static DbResult<std::unique_ptr<ServerConnection>> open(const DatabaseSettings &settings, const QString &database,
+                                                            const QString &user, const QString &password,
+                                                            const QString &hostName, Timeouts timeouts);
+    static DbResult<std::unique_ptr<ServerConnection>> open(const DatabaseSettings &settings, const QString &database,
+                                                            const QString &user, const QString &password,
+                                                            const QString &hostName);
+
+    bool isOpen() const override;
+    DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
+    DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
+    DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
+    QString serverTimeQuery() const override;
+    bool serverClockIsLocal() const override { return false; }
+
+    // Runs command text without parameters and discards any result (administration scripts).
+    DbStatus executeScript(const QString &commandText);
+
+    // For the administration tool: the underlying database (transactions, bulk work).
+    QSqlDatabase database() const;
+    DatabaseSettings::Kind kind() const { return m_kind; }
+
+private:
+    ServerConnection(QString connectionName, DatabaseSettings::Kind kind, Timeouts timeouts);
+    DbResult<DbRecordSet> run(const QString &commandText, const QVariantList &values, bool readRows);
+
+    QString m_connectionName;
+    DatabaseSettings::Kind m_kind;
+    Timeouts m_timeouts;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DbStatus.h"
+
+#include <QStringList>
+
+class ServerConnection;
+
+// The PAYROLL schema and procedures of a PostgreSQL server (sql/postgresql/,
+// built into the program), installed through an open server connection.
+namespace ServerSchema {
+
+// Splits one of our SQL scripts into statements: a statement ends with ";" at
+// the end of a line outside a dollar-quoted body; "--" comment lines are dropped.
+QStringList splitStatements(const QString &script);
+
+// The statements of schema.sql followed by those of procedures.sql; empty when missing from the build.
+QStringList postgreSqlStatements();
+// Only procedures.sql: replaces the procedure bodies of an existing database.
+QStringList postgreSqlProcedureStatements();
+
+// Runs the statements in one transaction; fails with the server's text and leaves nothing behind.
+DbStatus install(ServerConnection &connection, const QStringList &statements);
+
+} // namespace ServerSchema
