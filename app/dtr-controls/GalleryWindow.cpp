@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFrame>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -133,6 +134,8 @@ void GalleryWindow::setUserMode(UserMode mode)
     for (const Page &page : m_pages)
         page.host->setUserMode(mode);
     m_designAction->setChecked(mode == UserMode::DesignMode);
+    if (m_selectionFrame)
+        m_selectionFrame->setVisible(mode == UserMode::DesignMode);
     statusBar()->showMessage(mode == UserMode::DesignMode ? tr("Design mode: click a control to edit its properties")
                                                           : tr("Run mode: the controls take the mouse"));
 }
@@ -140,6 +143,22 @@ void GalleryWindow::setUserMode(UserMode mode)
 void GalleryWindow::selectControl(HostedControl *control)
 {
     m_panel->showControl(control);
+    delete m_selectionFrame;
+    if (!control || !control->parentWidget())
+        return;
+    // A dashed outline over the control; it takes no mouse input and is only seen while designing.
+    m_selectionFrame = new QFrame(control->parentWidget());
+    m_selectionFrame->setObjectName(QStringLiteral("frameSelection"));
+    m_selectionFrame->setStyleSheet(QStringLiteral("#frameSelection { border: 2px dashed #2060e0; background: transparent; }"));
+    m_selectionFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_selectionFrame->setGeometry(control->geometry());
+    m_selectionFrame->setVisible(control->userMode() == UserMode::DesignMode);
+    m_selectionFrame->raise();
+}
+
+HostedControl *GalleryWindow::selectedControl() const
+{
+    return m_panel->control();
 }
 
 bool GalleryWindow::eventFilter(QObject *watched, QEvent *event)
@@ -226,6 +245,8 @@ bool GalleryWindow::saveScreenshots(const QString &directory, QString *error)
         }
         if (states.isEmpty() && !save(page.form, base))
             return false;
+        if (!states.isEmpty())
+            page.page.applyState(page.form, states.first());
         if (!page.host->controls().isEmpty()) {
             selectControl(page.host->controls().first());
             if (!save(this, base + QStringLiteral("-window")))

@@ -6,12 +6,14 @@
 
 #include <QMainWindow>
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 class FormHost;
 class HostedControl;
 class PropertyPanel;
 class QAction;
+class QFrame;
 class QListWidget;
 class QTabWidget;
 
@@ -28,7 +30,9 @@ public:
     ~GalleryWindow() override;
 
     void setUserMode(UserMode mode);
+    // Shows control in the property panel and frames it while designing.
     void selectControl(HostedControl *control);
+    HostedControl *selectedControl() const;
     // Fail with *error set; a failed load leaves every control as it was.
     bool saveForm(const QString &path, QString *error);
     bool loadForm(const QString &path, QString *error);
@@ -59,5 +63,6 @@ private:
     PropertyPanel *m_panel;
     QListWidget *m_log;
     QAction *m_designAction;
+    QPointer<QFrame> m_selectionFrame;
     QList<Page> m_pages;
 };
