@@ -46,7 +46,9 @@ BenchScores BenchSet::score(bool imported) const
             const auto &a = imported ? m_items[i].imported : m_items[i].ours;
             const auto &b = imported ? m_items[j].imported : m_items[j].ours;
             const double score = verifier.compare(a, b).score;
-            (m_items[i].finger == m_items[j].finger ? s.genuine : s.impostor).push_back(score);
+            const bool same = m_items[i].finger == m_items[j].finger;
+            (same ? s.genuine : s.impostor).push_back(score);
+            (same ? s.genuinePairs : s.impostorPairs).emplace_back(int(i), int(j));
         }
     s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return s;

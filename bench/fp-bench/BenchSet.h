@@ -21,6 +21,8 @@ struct BenchItem {
 struct BenchScores {
     std::vector<double> genuine;
     std::vector<double> impostor;
+    std::vector<std::pair<int, int>> genuinePairs; // item indices of each score
+    std::vector<std::pair<int, int>> impostorPairs;
     double seconds = 0; // time spent comparing
 };
 

@@ -101,11 +101,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     bool useLibfprint = true;
-    QString dumpDir, scoreFile;
+    bool verbose = false;
+    QString dumpDir, scoreFile, cacheDir;
     QStringList dirs;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--no-libfprint"))
+        if (args[i] == QLatin1String("--verbose"))
+            verbose = true;
+        else if (args[i] == QLatin1String("--no-libfprint"))
             useLibfprint = false;
+        else if (args[i] == QLatin1String("--cache") && i + 1 < args.size())
+            cacheDir = args[++i];
         else if (args[i] == QLatin1String("--dump") && i + 1 < args.size())
             dumpDir = args[++i];
         else if (args[i] == QLatin1String("--scores") && i + 1 < args.size())
@@ -114,11 +119,14 @@ int main(int argc, char **argv)
             dirs << args[i];
     }
     if (dirs.isEmpty()) {
-        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--dump DIR] [--scores FILE] SETDIR...\n");
+        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--verbose] [--dump DIR] [--scores FILE] [--cache DIR] SETDIR...\n"
+                     "  --cache DIR keeps our templates there and reuses them (to tune the matcher alone)\n");
         return 2;
     }
     if (!dumpDir.isEmpty())
         QDir().mkpath(dumpDir);
+    if (!cacheDir.isEmpty())
+        QDir().mkpath(cacheDir);
     QFile scores(scoreFile);
     if (!scoreFile.isEmpty())
         scores.open(QIODevice::WriteOnly | QIODevice::Text);
@@ -142,8 +150,17 @@ int main(int argc, char **argv)
             const auto start = Clock::now();
             bool ok = fpsdk::RawSample::fromFile(item.png, 500, raw) == fpsdk::Status::Ok;
             const auto loaded = Clock::now();
-            ok = ok && processor.convert(raw, sample) == fpsdk::Status::Ok;
-            ok = ok && extractor.extract(sample, fpsdk::FeatureExtractor::Verification, item.ours) == fpsdk::Status::Ok;
+            const QString cached = cacheDir.isEmpty() ? QString()
+                : QDir(cacheDir).filePath(QStringLiteral("%1-%2_%3.iso").arg(set.name()).arg(item.finger).arg(item.impression));
+            QFile cache(cached);
+            if (!cached.isEmpty() && cache.exists() && cache.open(QIODevice::ReadOnly)) {
+                ok = item.ours.importBytes(cache.readAll()) == fpsdk::Status::Ok;
+            } else {
+                ok = ok && processor.convert(raw, sample) == fpsdk::Status::Ok;
+                ok = ok && extractor.extract(sample, fpsdk::FeatureExtractor::Verification, item.ours) == fpsdk::Status::Ok;
+                if (ok && !cached.isEmpty() && cache.open(QIODevice::WriteOnly))
+                    cache.write(item.ours.exportBytes());
+            }
             item.extractMs = std::chrono::duration<double, std::milli>(Clock::now() - loaded).count();
             (void)start;
             if (!ok)
@@ -187,6 +204,23 @@ int main(int argc, char **argv)
         t.isoCompareSeconds = iso.seconds;
         t.comparisons = long(own.genuine.size() + own.impostor.size());
         t.isoComparisons = long(iso.genuine.size() + iso.impostor.size());
+        if (verbose) {
+            auto name = [&](int i) { return QStringLiteral("%1_%2").arg(set.items()[size_t(i)].finger).arg(set.items()[size_t(i)].impression); };
+            std::vector<size_t> order(own.impostor.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return own.impostor[a] > own.impostor[b]; });
+            for (size_t k = 0; k < std::min<size_t>(5, order.size()); ++k)
+                std::fprintf(stderr, "  impostor %s %s %.4f\n", qPrintable(name(own.impostorPairs[order[k]].first)),
+                             qPrintable(name(own.impostorPairs[order[k]].second)), own.impostor[order[k]]);
+            order.resize(own.genuine.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return own.genuine[a] < own.genuine[b]; });
+            for (size_t k = 0; k < std::min<size_t>(8, order.size()); ++k)
+                std::fprintf(stderr, "  genuine %s %s %.4f\n", qPrintable(name(own.genuinePairs[order[k]].first)),
+                             qPrintable(name(own.genuinePairs[order[k]].second)), own.genuine[order[k]]);
+        }
         if (scores.isOpen()) {
             for (double g : own.genuine)
                 scores.write(QStringLiteral("%1 g %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());

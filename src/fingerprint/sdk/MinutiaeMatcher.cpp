@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+
+
 namespace fpsdk {
 
 namespace {
@@ -17,6 +19,15 @@ constexpr double kMinCommonShare = 0.6;      // share of cells both cylinders mu
 constexpr int kMaxPairs = 24;                // pairs taken into the consolidation
 constexpr int kIterations = 5;
 constexpr double kKeepOwn = 0.5;
+constexpr int kAnchors = 5;
+constexpr int kMinShared = 12;
+
+// Both views must agree: many locally similar minutiae and a large share of minutiae that fall
+// into place under one alignment.
+double combine(double local, double global)
+{
+    return std::sqrt(std::min(1.0, local * 10) * global);
+}
 
 struct SqrtTable {
     std::array<float, 385> v{};
@@ -100,6 +111,67 @@ struct Pair {
     short b;
 };
 
+
+// Counts the minutiae that agree once B is laid onto A by the transform that takes pair
+// (ia, ib) onto each other; also counts, on each side, the minutiae in the shared area.
+struct Agreement {
+    int matched = 0;
+    int sharedA = 0;
+    int sharedB = 0;
+};
+
+Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
+{
+    constexpr double kDistance = 12.0;
+    constexpr double kAngle = kPi / 9;
+    constexpr double kReach = 2 * CylinderSet::kRadius; // area judged shared around matched minutiae
+    const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
+    const double rot = signedDiff(a0.angle, b0.angle);
+    const double c = std::cos(rot), s = std::sin(rot);
+    std::vector<CylinderSet::Point> tb(pb.size());
+    for (size_t j = 0; j < pb.size(); ++j) {
+        const double dx = pb[j].x - b0.x, dy = pb[j].y - b0.y;
+        tb[j] = {float(a0.x + dx * c - dy * s), float(a0.y + dx * s + dy * c), float(pb[j].angle + rot)};
+    }
+    struct Candidate {
+        float d2;
+        short i;
+        short j;
+    };
+    std::vector<Candidate> cands;
+    for (size_t i = 0; i < pa.size(); ++i)
+        for (size_t j = 0; j < tb.size(); ++j) {
+            const double dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 <= kDistance * kDistance && angleDiff(pa[i].angle, tb[j].angle) <= kAngle)
+                cands.push_back({float(d2), short(i), short(j)});
+        }
+    std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) { return x.d2 < y.d2; });
+    std::vector<std::uint8_t> ua(pa.size(), 0), ub(pb.size(), 0);
+    Agreement g;
+    for (const Candidate &k : cands)
+        if (!ua[size_t(k.i)] && !ub[size_t(k.j)]) {
+            ua[size_t(k.i)] = ub[size_t(k.j)] = 1;
+            ++g.matched;
+        }
+    // Shared area: the bounding box of the other side's minutiae, widened a little.
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const auto &p : tb) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    for (const auto &p : pa)
+        g.sharedA += p.x >= minX - 10 && p.x <= maxX + 10 && p.y >= minY - 10 && p.y <= maxY + 10;
+    minX = minY = 1e9f;
+    maxX = maxY = -1e9f;
+    for (const auto &p : pa) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    for (const auto &p : tb)
+        g.sharedB += p.x >= minX - 10 && p.x <= maxX + 10 && p.y >= minY - 10 && p.y <= maxY + 10;
+    (void)kReach;
+    return g;
+}
+
 } // namespace
 
 double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
@@ -166,19 +238,30 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         lambda.swap(next);
     }
 
-    // The pairs that kept most of their similarity carry the score.
+    // The pairs that kept most of their similarity carry the local score.
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
     const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
-    std::vector<std::pair<float, float>> efficiency; // (kept share, final value)
+    std::vector<int> order(static_cast<size_t>(n));
     for (int t = 0; t < n; ++t)
-        efficiency.push_back({lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity), lambda[size_t(t)]});
-    std::partial_sort(efficiency.begin(), efficiency.begin() + np, efficiency.end(),
-                      [](const auto &x, const auto &y) { return x.first > y.first; });
+        order[size_t(t)] = t;
+    auto efficiency = [&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); };
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return efficiency(x) > efficiency(y); });
     double sum = 0;
     for (int t = 0; t < np; ++t)
-        sum += efficiency[size_t(t)].second;
-    return sum / np;
-}
+        sum += lambda[size_t(order[size_t(t)])];
+    const double local = sum / np;
+
+    // Global check: lay B onto A by the most supported pairs and count what agrees.
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return lambda[size_t(x)] > lambda[size_t(y)]; });
+    double global = 0;
+    for (int t = 0; t < std::min(n, kAnchors); ++t) {
+        const Pair &p = chosen[size_t(order[size_t(t)])];
+        const Agreement g = agreeAt(pa, pb, p.a, p.b);
+        const double denom = double(std::max(g.sharedA, kMinShared)) * double(std::max(g.sharedB, kMinShared));
+        global = std::max(global, double(g.matched) * double(g.matched) / denom);
+    }
+    return combine(local, global);
+} // namespace fpsdk
 
 } // namespace fpsdk
