@@ -230,37 +230,42 @@ QImage iconPicture(int kind)
 QWidget *buildCaptions(QWidget *form, FormHost &host)
 {
     auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-    int row = 0;
+    auto *columns = new QHBoxLayout(page);
+    auto *left = new QGridLayout;
+    auto *right = new QGridLayout;
+    for (QGridLayout *g : {left, right}) {
+        g->setHorizontalSpacing(10);
+        g->setVerticalSpacing(8);
+        columns->addLayout(g);
+    }
+    columns->addStretch();
 
-    grid->addWidget(heading("Orientation and alignment", page), row++, 0, 1, 4);
+    int row = 0;
+    left->addWidget(heading("Orientation and alignment", page), row++, 0, 1, 4);
     const char *const orientNames[] = {"horizontal", "up", "down"};
     const char *const alignNames[] = {"left", "centre", "right"};
     for (int o = 0; o <= 2; ++o) {
-        grid->addWidget(new QLabel(orientNames[o], page), row, 0);
+        left->addWidget(new QLabel(orientNames[o], page), row, 0);
         for (int a = 0; a <= 2; ++a) {
             Sample s;
             s.type = 1;
             s.caption = QStringLiteral("&Align %1").arg(alignNames[a]);
-            s.size = o == 0 ? QSize(150, 34) : QSize(34, 130);
+            s.size = o == 0 ? QSize(120, 34) : QSize(34, 120);
             TarnixButton *b = sample(page, host, QStringLiteral("btnOrient%1Align%2").arg(o).arg(a), s);
             b->setAlignment(a);
             b->setCaptionOrientation(o);
-            grid->addWidget(b, row, a + 1, Qt::AlignLeft);
+            left->addWidget(b, row, a + 1, Qt::AlignLeft);
         }
         ++row;
     }
-
-    grid->addWidget(heading("Caption styles (Custom colours)", page), row++, 0, 1, 4);
+    left->addWidget(heading("Caption styles (Custom colours)", page), row++, 0, 1, 4);
     const char *const styleNames[] = {"Plain", "Embossed", "Engraved", "Shadowed"};
     for (int cs = 0; cs <= 3; ++cs) {
         Sample s;
         s.type = cs == 0 ? 2 : 5;
         s.scheme = 2;
         s.caption = QString::fromLatin1(styleNames[cs]);
-        s.size = QSize(150, 34);
+        s.size = QSize(120, 34);
         TarnixButton *b = sample(page, host, QStringLiteral("btnCaptionStyle%1").arg(cs), s);
         b->setBackColor(ColorRefs::rgb(150, 160, 175));
         b->setForeColor(ColorRefs::rgb(30, 40, 60));
@@ -270,28 +275,29 @@ QWidget *buildCaptions(QWidget *form, FormHost &host)
         QFont f("Liberation Sans", 12);
         f.setBold(true);
         b->setFontProperty(f);
-        grid->addWidget(b, row, cs + 1, Qt::AlignLeft);
+        left->addWidget(b, row + cs / 2, 1 + (cs % 2) * 1, Qt::AlignLeft);
     }
-    ++row;
+    row += 2;
+    left->setRowStretch(row, 1);
 
-    grid->addWidget(heading("Icons (before, after; left, centre, right)", page), row++, 0, 1, 4);
+    row = 0;
+    right->addWidget(heading("Icons: before, after; left, centre, right", page), row++, 0, 1, 3);
     for (int before = 0; before <= 1; ++before) {
-        grid->addWidget(new QLabel(before == 0 ? "icon before" : "icon after", page), row, 0);
         for (int a = 0; a <= 2; ++a) {
             Sample s;
             s.type = 2;
             s.caption = QStringLiteral("&Save");
-            s.size = QSize(150, 36);
+            s.size = QSize(110, 36);
             TarnixButton *b = sample(page, host, QStringLiteral("btnIcon%1Align%2").arg(before).arg(a), s);
             b->setImageListName(QStringLiteral("imlGallery"));
             b->setImageListIcon(QString::number(a + 1));
             b->setAlignment(a);
             b->setIconAlignmentValue(before);
-            grid->addWidget(b, row, a + 1, Qt::AlignLeft);
+            right->addWidget(b, row, a, Qt::AlignLeft);
         }
         ++row;
     }
-    grid->addWidget(new QLabel("icon only, disabled, vertical", page), row, 0);
+    right->addWidget(heading("Icon only, disabled, vertical", page), row++, 0, 1, 3);
     {
         Sample s;
         s.caption = QString();
@@ -300,43 +306,41 @@ QWidget *buildCaptions(QWidget *form, FormHost &host)
         b->setImageListName("imlGallery");
         b->setIconSize(3);
         b->setImageListIcon("4");
-        grid->addWidget(b, row, 1, Qt::AlignLeft);
+        right->addWidget(b, row, 0, Qt::AlignLeft | Qt::AlignTop);
         Sample d;
         d.type = 3;
         d.scheme = 2;
         d.caption = QStringLiteral("Disabled");
         d.look = Look::Disabled;
-        d.size = QSize(150, 36);
+        d.size = QSize(110, 36);
         TarnixButton *g = sample(page, host, "btnIconDisabled", d);
         g->setBackColor(ColorRefs::rgb(170, 190, 215));
         g->setForeColor(0);
         g->setImageListName("imlGallery");
         g->setImageListIcon("2");
-        grid->addWidget(g, row, 2, Qt::AlignLeft);
+        right->addWidget(g, row, 1, Qt::AlignLeft | Qt::AlignTop);
         Sample v;
         v.type = 8;
         v.caption = QStringLiteral("Upward");
-        v.size = QSize(40, 130);
+        v.size = QSize(40, 120);
         TarnixButton *u = sample(page, host, "btnIconVertical", v);
         u->setImageListName("imlGallery");
         u->setImageListIcon("3");
         u->setCaptionOrientation(1);
-        grid->addWidget(u, row, 3, Qt::AlignLeft);
+        right->addWidget(u, row, 2, Qt::AlignLeft);
     }
     ++row;
-
-    grid->addWidget(heading("Wrapping and shortening", page), row++, 0, 1, 4);
+    right->addWidget(heading("Wrapping and shortening", page), row++, 0, 1, 3);
     const char *const wraps[] = {"Two words", "Three short words here", "Supercalifragilistic", "Extraordinarily long words"};
     for (int i = 0; i < 4; ++i) {
         Sample s;
         s.type = 4;
         s.caption = QString::fromLatin1(wraps[i]);
         s.size = QSize(80, 44);
-        grid->addWidget(sample(page, host, QStringLiteral("btnWrap%1").arg(i), s), row, i + 1, Qt::AlignLeft);
+        right->addWidget(sample(page, host, QStringLiteral("btnWrap%1").arg(i), s), row + i / 3, i % 3, Qt::AlignLeft);
     }
-    ++row;
-    grid->setColumnStretch(5, 1);
-    grid->setRowStretch(row, 1);
+    row += 2;
+    right->setRowStretch(row, 1);
     Q_UNUSED(form)
     return page;
 }
