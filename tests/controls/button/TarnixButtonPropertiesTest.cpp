@@ -351,3 +351,19 @@ TEST(TarnixButtonPaint, DrawButtonAsDisabledImageRestoresTheState)
     EXPECT_EQ(f.button->VisualState(), state);
     EXPECT_TRUE(f.button->Enabled());
 }
+
+TEST(TarnixButtonPaint, ShapeAndLayoutWaitForTheFirstShow)
+{
+    ButtonFixture f;
+    f.button->setButtonType(1); // runs the resize handling, which waits for the first show
+    f.button->resize(80, 30);
+    EXPECT_FALSE(f.button->IsShown());
+    EXPECT_TRUE(f.button->mask().isEmpty());
+    EXPECT_EQ(f.button->captionLayout().Lines.size(), 0);
+    f.form.show();
+    EXPECT_TRUE(f.button->IsShown());
+    EXPECT_EQ(f.button->mask(), f.button->BuildRegion());
+    EXPECT_FALSE(f.button->mask().contains(QPoint(0, 0)));
+    ASSERT_EQ(f.button->captionLayout().Lines.size(), 1);
+    EXPECT_EQ(f.button->captionLayout().Lines[0].Text, "TarnixButton1");
+}
