@@ -48,6 +48,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
+    // An optional folder receives the last picture of every type, to see what was timed.
+    const QString saveDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     QWidget form;
     SilentBoxes boxes;
@@ -81,6 +83,8 @@ int main(int argc, char **argv)
                 << states[s] << qSetFieldWidth(0) << Qt::right << "  " << QString::number(f.median, 'f', 4)
                 << "  " << QString::number(f.p90, 'f', 4) << "\n";
         }
+        if (!saveDir.isEmpty())
+            button->surface().image().save(QStringLiteral("%1/type%2.png").arg(saveDir).arg(type));
         host.setUserMode(UserMode::DesignMode);
     }
     out << "worst median: " << QString::number(worst, 'f', 4) << " ms (target: under 0.2 ms)\n";
