@@ -2,6 +2,7 @@
 #include "DatabaseOpener.h"
 #include "KioskApplication.h"
 #include "QtMessageBoxService.h"
+#include "ServerLoginComponent.h"
 #include "SettingsLoader.h"
 #include "modConnection.h"
 
@@ -34,7 +35,15 @@ int main(int argc, char *argv[])
     }
 
     DatabaseOpener opener(loaded.settings.database, QSysInfo::machineHostName());
-    modConnection connection(loaded.settings, opener, boxes);
+    // Connection mode "1": the server checks the sign-in; the embedded file has no logins to check.
+    auto signIn = [&]() -> std::unique_ptr<LoginComponent> {
+        if (loaded.settings.database.kind == DatabaseSettings::Kind::Embedded) {
+            std::fputs("dtr-kiosk: connection mode 1 needs a server database (DatabaseKind)\n", stderr);
+            return nullptr;
+        }
+        return std::make_unique<ServerLoginComponent>(opener, loaded.settings.database.server);
+    };
+    modConnection connection(loaded.settings, opener, boxes, signIn);
     KioskApplication kiosk(loaded.settings, connection, boxes);
     if (!connection.Main([&] { kiosk.showMainForm(); })) {
         if (!connection.connectionError().isEmpty())
