@@ -38,7 +38,12 @@ DbStatus fail(const QSqlQuery &q)
 
 DbStatus fillDemoCompany(EmbeddedConnection &connection, const std::function<void(const QString &)> &progress)
 {
-    QSqlDatabase db = connection.database();
+    return fillDemoCompany(connection.database(), connection.hostName(), PunchTimeColumn::Text, progress);
+}
+
+DbStatus fillDemoCompany(QSqlDatabase db, const QString &hostName, PunchTimeColumn punchTimes,
+                         const std::function<void(const QString &)> &progress)
+{
     QSqlQuery q(db);
 
     for (const Department &d : kDepartments) {
@@ -81,7 +86,7 @@ DbStatus fillDemoCompany(EmbeddedConnection &connection, const std::function<voi
     }
 
     q.prepare(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"));
-    q.addBindValue(connection.hostName());
+    q.addBindValue(hostName);
     if (!q.exec())
         return fail(q);
 
@@ -96,7 +101,8 @@ DbStatus fillDemoCompany(EmbeddedConnection &connection, const std::function<voi
                 q.prepare(QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
                                          "VALUES (?, ?, ?, ?, 'T01')"));
                 q.addBindValue(empNums.at(e));
-                q.addBindValue(at.toString(PunchDateFormat::kStoredDateTime));
+                q.addBindValue(punchTimes == PunchTimeColumn::Text ? QVariant(at.toString(PunchDateFormat::kStoredDateTime))
+                                                                   : QVariant(at));
                 q.addBindValue(code);
                 q.addBindValue(ControlCode::make(code, at));
                 if (!q.exec())

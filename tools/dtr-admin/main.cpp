@@ -1,5 +1,7 @@
-// dtr-admin: administration of the embedded PAYROLL file.
+// dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
 #include "PayrollAdmin.h"
+#include "SecretFile.h"
+#include "ServerAdmin.h"
 
 #include <QGuiApplication>
 #include <QSysInfo>
@@ -10,6 +12,8 @@
 namespace {
 const char kUsage[] =
     "Usage: dtr-admin --database FILE COMMAND\n"
+    "       dtr-admin --server-kind postgresql|sqlserver --database-server HOST [--database-port N]\n"
+    "                 --database-user USER --database-password-file FILE [--database-name PAYROLL] COMMAND\n"
     "Commands:\n"
     "  init                          create FILE with the empty PAYROLL schema\n"
     "  demo                          create FILE with the demo company\n"
@@ -17,13 +21,62 @@ const char kUsage[] =
     "  employee import FILE.csv [--table tbpMaster|tbcMaster|both]\n"
     "                                add or update employees (header: empnum,Lastname,Firstname,\n"
     "                                MiddleName,DepartmentCode,MachineNum,Photo)\n"
-    "  punches [--employee N]        print the punches as CSV, newest first\n";
+    "  punches [--employee N]        print the punches as CSV, newest first\n"
+    "On a server (init and demo: PostgreSQL only):\n"
+    "  init | demo                   install the schema and procedures (demo: and the demo company)\n"
+    "  procedures                    replace the procedure bodies of an installed database\n"
+    "  terminal add HOST SAVEAS      as above\n"
+    "  kiosk-user add LOGIN DEPT     let server login LOGIN start a kiosk in connection mode 1\n";
 
 int usage()
 {
     std::fputs(kUsage, stderr);
     return 2;
 }
+int runOnServer(const QString &kind, const QString &server, const QString &port, const QString &user,
+                const QString &passwordFile, const QString &databaseName, QStringList args, QTextStream &err)
+{
+    DatabaseSettings settings;
+    bool portOk = true;
+    if (!parseDatabaseKind(kind, &settings.kind) || settings.kind == DatabaseSettings::Kind::Embedded || server.isEmpty()
+        || user.isEmpty() || (!port.isEmpty() && (port.toInt(&portOk) <= 0 || !portOk)))
+        return usage();
+    settings.server = server;
+    settings.port = port.toInt();
+    settings.user = user;
+    settings.database = databaseName;
+    if (!passwordFile.isEmpty()) {
+        // The password only ever comes from an owner-only file, never the command line.
+        const SecretReadResult secret = readOwnerOnlySecret(passwordFile);
+        if (!secret.ok()) {
+            err << "dtr-admin: " << secret.error << Qt::endl;
+            return 1;
+        }
+        settings.password = secret.secret;
+    }
+    ServerAdmin admin(settings, QSysInfo::machineHostName(),
+                      [&](const QString &message) { err << "dtr-admin: " << message << Qt::endl; });
+    DbStatus status;
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("init") && args.isEmpty())
+        status = admin.init();
+    else if (command == QLatin1String("demo") && args.isEmpty())
+        status = admin.demo();
+    else if (command == QLatin1String("procedures") && args.isEmpty())
+        status = admin.updateProcedures();
+    else if (command == QLatin1String("terminal") && args.size() == 3 && args.at(0) == QLatin1String("add"))
+        status = admin.addTerminal(args.at(1), args.at(2));
+    else if (command == QLatin1String("kiosk-user") && args.size() == 3 && args.at(0) == QLatin1String("add"))
+        status = admin.addKioskUser(args.at(1), args.at(2));
+    else
+        return usage();
+    if (!status.ok()) {
+        err << "dtr-admin: " << status.description() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -45,11 +98,20 @@ int main(int argc, char *argv[])
         return true;
     };
     QString database, employee, table = QStringLiteral("both");
+    QString serverKind, server, port, user, passwordFile, databaseName = QStringLiteral("PAYROLL");
     if (!takeOption(QStringLiteral("--database"), &database) || !takeOption(QStringLiteral("--employee"), &employee)
-        || !takeOption(QStringLiteral("--table"), &table) || database.isEmpty() || args.isEmpty())
+        || !takeOption(QStringLiteral("--table"), &table) || !takeOption(QStringLiteral("--server-kind"), &serverKind)
+        || !takeOption(QStringLiteral("--database-server"), &server)
+        || !takeOption(QStringLiteral("--database-port"), &port) || !takeOption(QStringLiteral("--database-user"), &user)
+        || !takeOption(QStringLiteral("--database-password-file"), &passwordFile)
+        || !takeOption(QStringLiteral("--database-name"), &databaseName) || args.isEmpty())
         return usage();
 
     QTextStream err(stderr);
+    if (!serverKind.isEmpty())
+        return runOnServer(serverKind, server, port, user, passwordFile, databaseName, args, err);
+    if (database.isEmpty())
+        return usage();
     PayrollAdmin admin(database, QSysInfo::machineHostName(), [&](const QString &message) {
         err << "dtr-admin: " << message << Qt::endl;
     });
