@@ -122,7 +122,7 @@ struct Agreement {
 
 Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
 {
-    constexpr double kDistance = 12.0;
+    constexpr double kDistance = 9.0;
     constexpr double kAngle = kPi / 9;
     constexpr double kReach = 2 * CylinderSet::kRadius; // area judged shared around matched minutiae
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
