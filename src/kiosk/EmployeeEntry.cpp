@@ -46,7 +46,7 @@ void EmployeeEntry::txtFileValue_KeyPress(int &KeyAscii)
         KeyAscii = 0;
     }
 
-    if (KeyAscii == '1' && screen.picInfo->isVisible()) {
+    if (KeyAscii == '1' && !screen.picInfo->isHidden()) {
         m_context.workflow.SavePunch(QString::number(m_context.state.TransCode));
         timers.tmrList->setEnabled(true);
         KeyAscii = 0;
