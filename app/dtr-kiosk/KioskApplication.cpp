@@ -1,37 +1,21 @@
 #include "KioskApplication.h"
 
+#include "DemoFingerLink.h"
+#include "DesktopCharacterService.h"
+#include "FullScreenHost.h"
+#include "KioskFonts.h"
 #include "MessageBoxService.h"
+#include "NoReaderLink.h"
+#include "QtPendingEvents.h"
+#include "QtTimerFactory.h"
 #include "SqlTimeKeepingDatabase.h"
+#include "SystemLocalClock.h"
 #include "TimedatedClockSetter.h"
+#include "frmMain.h"
 #include "modConnection.h"
 #include "modTime.h"
 
-#include <QCloseEvent>
-#include <QWidget>
-
-namespace {
-// Until the kiosk screen is in place: the window with its caption and size,
-// synchronising the clock when it opens and when it closes.
-class PlainMainWindow : public QWidget
-{
-public:
-    explicit PlainMainWindow(modTime &time) : m_time(time)
-    {
-        setWindowTitle(QStringLiteral(" DAILY TIME RECORD"));
-        setFixedSize(1057, 741);
-    }
-
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        m_time.SetTimeFromServer();
-        event->accept();
-    }
-
-private:
-    modTime &m_time;
-};
-} // namespace
+#include <QCoreApplication>
 
 KioskApplication::KioskApplication(const StartupSettings &settings, modConnection &connection,
                                    MessageBoxService &boxes)
@@ -39,14 +23,54 @@ KioskApplication::KioskApplication(const StartupSettings &settings, modConnectio
 {
 }
 
-KioskApplication::~KioskApplication() = default;
+KioskApplication::~KioskApplication()
+{
+    // The form goes before the host that may hold it as a child.
+    if (m_form && m_fullScreenHost)
+        m_form->setParent(nullptr);
+    m_form.reset();
+}
+
+namespace {
+// Until the reader chain is wired here: the simulated reader stands in with the
+// demonstration key; any other setting has no reader to offer.
+ReaderLinkFactory readerLinkFor(const QString &reader)
+{
+    if (reader == QLatin1String("simulated"))
+        return [](FingerprintHost &host) { return std::make_unique<DemoFingerLink>(host); };
+    return [](FingerprintHost &host) { return std::make_unique<NoReaderLink>(host); };
+}
+} // namespace
 
 void KioskApplication::showMainForm()
 {
+    KioskFonts::registerSubstitutes();
+    const QString folder = QCoreApplication::applicationDirPath();
     m_database = std::make_unique<SqlTimeKeepingDatabase>(m_connection.connectionRule());
-    m_clock = std::make_unique<TimedatedClockSetter>();
-    m_time = std::make_unique<modTime>(*m_database, *m_clock, m_boxes);
-    m_time->SetTimeFromServer();
-    m_window = std::make_unique<PlainMainWindow>(*m_time);
-    m_window->show();
+    m_clockSetter = std::make_unique<TimedatedClockSetter>();
+    m_time = std::make_unique<modTime>(*m_database, *m_clockSetter, m_boxes);
+    m_clock = std::make_unique<SystemLocalClock>();
+    m_timers = std::make_unique<QtTimerFactory>();
+    m_pendingEvents = std::make_unique<QtPendingEvents>();
+    m_characters = std::make_unique<DesktopCharacterService>(folder);
+
+    KioskServices services{*m_database,
+                           m_boxes,
+                           *m_clock,
+                           *m_timers,
+                           *m_pendingEvents,
+                           *m_characters,
+                           [time = m_time.get()] { time->SetTimeFromServer(); },
+                           readerLinkFor(m_settings.reader),
+                           m_connection.SiteCode(),
+                           m_connection.TerminalSaveAs(),
+                           folder};
+    m_form = std::make_unique<frmMain>(std::move(services));
+    m_form->Form_Load();
+    if (m_settings.fullScreen) {
+        m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());
+        m_fullScreenHost->showFullScreen();
+    } else {
+        m_form->show();
+    }
 }

@@ -4,14 +4,19 @@
 
 #include <memory>
 
+class DesktopCharacterService;
 class MessageBoxService;
-class modConnection;
 class QWidget;
+class QtPendingEvents;
+class QtTimerFactory;
 class SqlTimeKeepingDatabase;
+class SystemLocalClock;
 class TimedatedClockSetter;
+class frmMain;
+class modConnection;
 class modTime;
 
-// Wires the real adapters to the main form once start-up has succeeded.
+// Wires the real adapters to the kiosk screen once start-up has succeeded.
 class KioskApplication
 {
 public:
@@ -25,7 +30,12 @@ private:
     modConnection &m_connection;
     MessageBoxService &m_boxes;
     std::unique_ptr<SqlTimeKeepingDatabase> m_database;
-    std::unique_ptr<TimedatedClockSetter> m_clock;
+    std::unique_ptr<TimedatedClockSetter> m_clockSetter;
     std::unique_ptr<modTime> m_time;
-    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<SystemLocalClock> m_clock;
+    std::unique_ptr<QtTimerFactory> m_timers;
+    std::unique_ptr<QtPendingEvents> m_pendingEvents;
+    std::unique_ptr<DesktopCharacterService> m_characters;
+    std::unique_ptr<QWidget> m_fullScreenHost;
+    std::unique_ptr<frmMain> m_form;
 };

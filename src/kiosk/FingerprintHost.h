@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+// What the fingerprint reader link and its verification chain need of the
+// kiosk screen. The screen implements it; the chain sees nothing else of it.
+class FingerprintHost
+{
+public:
+    virtual ~FingerprintHost() = default;
+    // The text of the employee-number box as it stands (blanks included).
+    virtual QString employeeNumberText() const = 0;
+    // The status line's caption.
+    virtual QString statusCaption() const = 0;
+    // The status line on red with this caption (reader events and refusals).
+    virtual void showAlert(const QString &caption) = 0;
+    // The captured fingerprint's picture; a null image removes it.
+    virtual void setFingerprintPicture(const QImage &picture) = 0;
+    // The fingerprint picture box's size in pixels.
+    virtual QSize fingerprintPictureSize() const = 0;
+    // A finger matched the employee in the number box: validate and record.
+    virtual void Process() = 0;
+    // Lets the window's pending events run once (between stored templates).
+    virtual void letPendingEventsRun() = 0;
+    // The window that subscribes to the reader.
+    virtual QWidget *subscriberWindow() = 0;
+};

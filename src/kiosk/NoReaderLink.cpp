@@ -1,0 +1,9 @@
+#include "NoReaderLink.h"
+
+#include "FingerprintHost.h"
+
+PlatformStatus NoReaderLink::SubscribeFP()
+{
+    m_host.showAlert(QStringLiteral("Device disconnected. Check connection."));
+    return PlatformStatus::success();
+}

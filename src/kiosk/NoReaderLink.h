@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ReaderLink.h"
+
+// No reader at all: the screen says so once and never sees a finger.
+class NoReaderLink : public ReaderLink
+{
+public:
+    explicit NoReaderLink(FingerprintHost &host) : m_host(host) {}
+    void OpenFP() override {}
+    PlatformStatus SubscribeFP() override;
+
+private:
+    FingerprintHost &m_host;
+};

@@ -1,0 +1,45 @@
+#include "StatusLine.h"
+
+#include "KioskScreen.h"
+#include "SystemColours.h"
+
+#include <QLabel>
+
+void StatusLine::idle()
+{
+    setBackColor(SystemColours::buttonFace());
+    setCaption(kIdle);
+}
+
+void StatusLine::prompt()
+{
+    setBackColor(SystemColours::buttonFace());
+    setCaption(kPrompt);
+}
+
+void StatusLine::alert(const QString &caption)
+{
+    setBackColor(kAlert);
+    setCaption(caption);
+}
+
+void StatusLine::success(const QString &caption)
+{
+    setBackColor(kSuccess);
+    setCaption(caption);
+}
+
+void StatusLine::setBackColor(const QColor &color)
+{
+    KioskScreen::setBackColor(m_label, color);
+}
+
+void StatusLine::setCaption(const QString &caption)
+{
+    m_label->setText(caption);
+}
+
+QString StatusLine::caption() const
+{
+    return m_label->text();
+}

@@ -1,0 +1,98 @@
+#include "TimeRecordInquiry.h"
+
+#include "KioskContext.h"
+#include "LocalClock.h"
+#include "PunchDateFormat.h"
+#include "StatusLine.h"
+#include "TimeKeepingDatabase.h"
+
+#include <QDebug>
+#include <algorithm>
+
+namespace {
+// <0, 0, >0 like a three-way comparison; NULL below everything.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Less)
+        return -1;
+    if (order == QPartialOrdering::Greater)
+        return 1;
+    if (order == QPartialOrdering::Equivalent)
+        return 0;
+    return QString::compare(a.toString(), b.toString());
+}
+} // namespace
+
+DbRecordSet TimeRecordInquiry::sortNewestFirst(const DbRecordSet &records)
+{
+    const int date = records.columnIndex(QStringLiteral("Date"));
+    const int timeIn = records.columnIndex(QStringLiteral("Time In"));
+    QList<QVariantList> rows = records.rows();
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        auto at = [](const QVariantList &row, int column) { return column >= 0 && column < row.size() ? row.at(column) : QVariant(); };
+        const int byDate = compareValues(at(a, date), at(b, date));
+        if (byDate != 0)
+            return byDate > 0;
+        return compareValues(at(a, timeIn), at(b, timeIn)) > 0;
+    });
+    return DbRecordSet(records.columns(), rows);
+}
+
+void TimeRecordInquiry::ShowDailyTimeRecord()
+{
+    KioskScreen &screen = m_context.screen;
+    const QString E = screen.txtFileValue(0)->text().trimmed();
+    const QDate today = m_context.services.clock.now().date();
+    TimeKeepingDatabase &database = m_context.services.database;
+
+    const DbStatus prepared = database.dtrInqueryInitialized(E, today.addDays(-15).toString(PunchDateFormat::kDate),
+                                                             today.toString(PunchDateFormat::kDate));
+    DbResult<DbRecordSet> record;
+    if (prepared.ok())
+        record = database.dtrInquery(E);
+    if (!prepared.ok() || !record.ok()) {
+        qWarning().noquote() << "The daily time record could not be read:"
+                             << (prepared.ok() ? record.status.description() : prepared.description());
+        StatusLine(screen.lblInfo).alert(kFault);
+        return;
+    }
+
+    const DbRecordSet sorted = sortNewestFirst(record.value);
+    FlexGrid *grid = screen.mshLogs;
+    grid->bind(sorted.columns(), sorted.rows());
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+    static const int widths[] = {1770, 1500, 1600, 1600};
+    for (int col = 0; col <= 3; ++col) {
+        grid->setColAlignment(col, centred);
+        grid->setColAlignmentFixed(col, centred);
+        grid->setColWidth(col, widths[col]);
+    }
+    blankRepeatedDates();
+
+    screen.picLogs->show();
+    screen.lblTimeToday->hide();
+    screen.lblTimeToday2->hide();
+    m_context.timers.tmrLogs->setEnabled(true);
+}
+
+void TimeRecordInquiry::blankRepeatedDates()
+{
+    // Rows are sorted by date, so each date (with its second column) stays on
+    // the first row of its group only.
+    FlexGrid *grid = m_context.screen.mshLogs;
+    const int last = grid->rows() - 1;
+    for (int i = 1; i <= last; ++i) {
+        const QString date = grid->textMatrix(i, 0);
+        for (int j = i + 1; j <= last; ++j) {
+            if (grid->textMatrix(j, 0) == date) {
+                grid->setTextMatrix(j, 0, QString());
+                grid->setTextMatrix(j, 1, QString());
+            }
+        }
+    }
+}

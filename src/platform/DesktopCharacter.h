@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CharacterWindow.h"
+#include "SpeakingCharacter.h"
+
+#include <memory>
+
+// A loaded character: the SpeakingCharacter requests onto its own window.
+class DesktopCharacter : public SpeakingCharacter
+{
+public:
+    explicit DesktopCharacter(const CharacterLook &look) : m_window(std::make_unique<CharacterWindow>(look)) {}
+
+    void setLanguageID(int languageId) override { m_window->setVoice(EspeakVoice::voiceForLanguage(languageId)); }
+    void moveTo(int x, int y) override { m_window->moveFigureTo(x, y); }
+    PlatformStatus show() override
+    {
+        m_window->requestShow();
+        return PlatformStatus::success();
+    }
+    PlatformStatus speak(const QString &text) override
+    {
+        m_window->requestSpeak(text);
+        return PlatformStatus::success();
+    }
+    PlatformStatus hide() override
+    {
+        m_window->requestHide();
+        return PlatformStatus::success();
+    }
+
+    CharacterWindow &window() { return *m_window; }
+
+private:
+    std::unique_ptr<CharacterWindow> m_window;
+};

@@ -1,0 +1,8 @@
+#include "QtPendingEvents.h"
+
+#include <QCoreApplication>
+
+void QtPendingEvents::run()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "PendingEvents.h"
+
+// The toolkit's own event processing.
+class QtPendingEvents : public PendingEvents
+{
+public:
+    void run() override;
+};

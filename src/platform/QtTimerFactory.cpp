@@ -1,0 +1,8 @@
+#include "QtTimerFactory.h"
+
+#include "QtKioskTimer.h"
+
+std::unique_ptr<KioskTimer> QtTimerFactory::createTimer(const QString &, int intervalMs)
+{
+    return std::make_unique<QtKioskTimer>(intervalMs);
+}

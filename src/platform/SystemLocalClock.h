@@ -1,0 +1,10 @@
+#pragma once
+
+#include "LocalClock.h"
+
+// The system clock in the computer's time zone.
+class SystemLocalClock : public LocalClock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
