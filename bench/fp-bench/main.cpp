@@ -38,7 +38,7 @@ void dumpPicture(const QString &dir, const BenchItem &item, const fpsdk::Sample 
 {
     fpsdk::MinutiaeSet set;
     fpsdk::Grid<std::uint8_t> skeleton;
-    fpsdk::FeatureExtractor::minutiae(sample.image(), set, &skeleton);
+    fpsdk::FeatureExtractor::minutiae(sample, set, &skeleton);
     const auto &img = sample.image();
     QImage out(img.width, img.height, QImage::Format_RGB32);
     for (int y = 0; y < img.height; ++y)

@@ -1,6 +1,7 @@
 #include "DemoCompany.h"
 
 #include "ControlCode.h"
+#include "DemoFingerprints.h"
 #include "EmbeddedConnection.h"
 #include "PortraitPainter.h"
 #include "PunchDateFormat.h"
@@ -79,6 +80,18 @@ DbStatus fillDemoCompany(QSqlDatabase db, const QString &hostName, PunchTimeColu
             q.addBindValue(photo.isValid() ? photo : QVariant(QMetaType(QMetaType::QByteArray)));
             if (!q.exec())
                 return fail(q);
+        }
+        // Every employee but the last has a registered finger: one shows "No registered fingerprint found!".
+        if (i + 1 < kDemoEmployeeCount) {
+            int finger = 0;
+            for (const QByteArray &record : demoFingerprintRecords(empNum)) {
+                q.prepare(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"));
+                q.addBindValue(empNum);
+                q.addBindValue(++finger);
+                q.addBindValue(record);
+                if (!q.exec())
+                    return fail(q);
+            }
         }
         empNums << empNum;
         if ((i + 1) % 12 == 0 && progress)

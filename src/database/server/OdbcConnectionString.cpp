@@ -91,8 +91,10 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         braced("WSID", hostName);
         braced("APP", hostName);
     } else {
-        // A dead peer is noticed within about a minute even when no packet comes back.
-        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;");
+        // A dead peer is noticed even when no packet comes back: keepalives while idle, and
+        // unacknowledged data given up after 20 s (the statement timeout is enforced by the
+        // server, so it cannot end a wait on a server that vanished).
+        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000};");
     }
     if (!refused.isEmpty())
         return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "

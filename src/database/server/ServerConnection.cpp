@@ -64,6 +64,7 @@ ServerConnection::ServerConnection(QString connectionName, DatabaseSettings::Kin
 
 ServerConnection::~ServerConnection()
 {
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -134,17 +135,31 @@ DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QV
     QSqlDatabase db = database();
     if (!db.isOpen())
         return Result::failure(QStringLiteral("The database connection is not open."));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(commandText))
-        return Result::failure(errorText(q.lastError()));
-    setQueryTimeout(q, m_timeouts.querySeconds);
-    for (const QVariant &value : values)
-        q.addBindValue(value);
+    auto prepared = m_prepared.find(commandText);
+    if (prepared == m_prepared.end()) {
+        if (m_prepared.size() >= 64)
+            m_prepared.clear();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(commandText))
+            return Result::failure(errorText(q.lastError()));
+        setQueryTimeout(q, m_timeouts.querySeconds);
+        prepared = m_prepared.insert(commandText, q);
+    }
+    QSqlQuery &q = prepared.value();
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    auto fail = [&](const QSqlError &error) {
+        const QString text = errorText(error);
+        m_prepared.erase(prepared); // prepared afresh next time, whatever state the failure left
+        return Result::failure(text);
+    };
     if (!q.exec())
-        return Result::failure(errorText(q.lastError()));
-    if (!readRows)
+        return fail(q.lastError());
+    if (!readRows) {
+        q.finish();
         return {DbRecordSet(), DbStatus::success()};
+    }
     // Row counts of statements inside a procedure may come first; the rows are in the first result with columns.
     while (!q.isSelect()) {
         if (!q.nextResult())
@@ -152,7 +167,8 @@ DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QV
     }
     DbRecordSet rows = readRecordSet(q);
     if (q.lastError().isValid())
-        return Result::failure(errorText(q.lastError()));
+        return fail(q.lastError());
+    q.finish();
     return {rows, DbStatus::success()};
 }
 
@@ -167,7 +183,9 @@ DbResult<DbRecordSet> ServerConnection::callProcedure(const QString &name, const
         // Arguments are text: a null string travels as empty text, never as NULL.
         values << QVariant(argument.isNull() ? QString(QLatin1String("")) : argument);
     }
-    const QString text = QStringLiteral("{call %1(%2)}").arg(name, markers.join(QLatin1Char(',')));
+    // No parentheses without arguments: the plainest form of the escape, which every driver reads.
+    const QString text = markers.isEmpty() ? QStringLiteral("{call %1}").arg(name)
+                                           : QStringLiteral("{call %1(%2)}").arg(name, markers.join(QLatin1Char(',')));
     return run(text, values, true);
 }
 

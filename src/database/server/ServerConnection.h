@@ -3,7 +3,9 @@
 #include "DatabaseSettings.h"
 #include "DbSession.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <memory>
 
 // A session on a server PAYROLL database through Qt's ODBC driver: SQL Server
@@ -53,4 +55,7 @@ private:
     QString m_connectionName;
     DatabaseSettings::Kind m_kind;
     Timeouts m_timeouts;
+    // Statements prepared once per command text: the kiosk sends a handful of fixed texts, and a
+    // statement prepared afresh for every call costs the server a parse and a deallocation each time.
+    QHash<QString, QSqlQuery> m_prepared;
 };

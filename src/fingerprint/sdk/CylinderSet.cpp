@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kCellSize = 2 * CylinderSet::kRadius / CylinderSet::kCells;
-constexpr double kSigmaS = 9.0;              // spatial spread of a neighbour
+constexpr double kSigmaS = 28.0 / 3.0;              // spatial spread of a neighbour
 constexpr double kSigmaD = 2 * kPi / 9;      // directional spread
 constexpr double kHullMargin = 50.0;         // the finger is taken to reach this far past its minutiae
 constexpr double kThreshold = 0.01;          // a cell is set above this contribution
@@ -115,7 +115,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
     std::vector<Point> all;
     all.reserve(set.minutiae.size());
     for (const Minutia &m : set.minutiae)
-        all.push_back({float(m.x * sx), float(m.y * sy), float(m.angle)});
+        all.push_back({float(m.x * sx), float(m.y * sy), float(m.angle), float(std::cos(m.angle)), float(std::sin(m.angle))});
     cs.m_minutiae = int(all.size());
     const Hull hull = convexHull(all);
     const Tables &tab = tables();
@@ -137,13 +137,14 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
                 ++insideDisc;
                 const double px = m.x + u * c - v * s, py = m.y + u * s + v * c;
                 if (hull.covers(px, py)) {
-                    cyl.valid |= std::uint64_t(1) << (cj * kCells + ci);
+                    const int cell = cj * kCells + ci;
+                    cyl.valid[size_t(cell / 64)] |= std::uint64_t(1) << (cell % 64);
                     ++cyl.validCount;
                 }
             }
         if (cyl.validCount < kMinValidShare * insideDisc)
             continue;
-        float values[kSections][64] = {};
+        float values[kSections][kCells * kCells] = {};
         int neighbours = 0;
         for (size_t j = 0; j < all.size(); ++j) {
             if (j == i)
@@ -162,7 +163,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
             for (int cj = std::max(0, int(fv) - span); cj <= std::min(kCells - 1, int(fv) + span + 1); ++cj)
                 for (int ci = std::max(0, int(fu) - span); ci <= std::min(kCells - 1, int(fu) + span + 1); ++ci) {
                     const int cell = cj * kCells + ci;
-                    if (!(cyl.valid >> cell & 1))
+                    if (!(cyl.valid[size_t(cell / 64)] >> (cell % 64) & 1))
                         continue;
                     const double cu = (ci - (kCells - 1) / 2.0) * kCellSize, cv = (cj - (kCells - 1) / 2.0) * kCellSize;
                     const double d2 = (cu - u) * (cu - u) + (cv - v) * (cv - v);
@@ -179,7 +180,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         for (int k = 0; k < kSections; ++k)
             for (int cell = 0; cell < totalCells; ++cell)
                 if (values[k][cell] > kThreshold) {
-                    cyl.bits[size_t(k)] |= std::uint64_t(1) << cell;
+                    cyl.bits[size_t(k * kWords + cell / 64)] |= std::uint64_t(1) << (cell % 64);
                     ++set_;
                 }
         cyl.setCount = std::uint16_t(set_);

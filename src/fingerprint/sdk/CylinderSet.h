@@ -9,18 +9,19 @@
 namespace fpsdk {
 
 // Matching form of a minutiae set: every minutia described by the arrangement of its
-// neighbours in its own frame (a cylinder of 8 x 8 cells by 6 direction sections, one bit per
+// neighbours in its own frame (a cylinder of 16 x 16 cells by 6 direction sections, one bit per
 // cell), so that two fingers can be compared without first aligning them.
 class CylinderSet
 {
 public:
-    static constexpr int kCells = 8;     // cells per side
+    static constexpr int kCells = 16;    // cells per side
+    static constexpr int kWords = kCells * kCells / 64; // 64-bit words per plane
     static constexpr int kSections = 6;  // direction sections
     static constexpr double kRadius = 70.0;
 
     struct Cylinder {
-        std::array<std::uint64_t, kSections> bits{}; // one 64-bit plane per direction section
-        std::uint64_t valid = 0;                     // cells inside the finger
+        std::array<std::uint64_t, kSections * kWords> bits{}; // one plane per direction section
+        std::array<std::uint64_t, kWords> valid{};            // cells inside the finger
         int validCount = 0;
         std::uint16_t setCount = 0;
     };
@@ -28,6 +29,8 @@ public:
         float x;
         float y;
         float angle;
+        float cosA; // unit direction, for quick angle tests
+        float sinA;
     };
 
     // Builds the cylinders at 500 dpi (coordinates are rescaled from the set's resolution).

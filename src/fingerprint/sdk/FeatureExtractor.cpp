@@ -5,18 +5,21 @@
 #include "MinutiaeDetector.h"
 #include "OrientationField.h"
 #include "RidgeFrequency.h"
+#include "SampleAnalysis.h"
 #include "Segmentation.h"
 #include "Thinning.h"
 
 namespace fpsdk {
 
-Status FeatureExtractor::minutiae(const GreyImage &image, MinutiaeSet &out, Grid<std::uint8_t> *skeletonOut)
+namespace {
+
+Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out, Grid<std::uint8_t> *skeletonOut)
 {
     if (image.isEmpty())
         return Status::NoSample;
     const FloatGrid grey = ImageFilters::toFloat(image);
-    OrientationField field = OrientationField::compute(grey);
-    const Segmentation area = Segmentation::compute(field, image.width, image.height);
+    OrientationField field = known ? known->field : OrientationField::compute(grey);
+    const Segmentation area = known ? known->area : Segmentation::compute(field, image.width, image.height);
     if (area.foregroundBlocks() == 0)
         return Status::NoRidges;
     field.smooth(area.blockMask());
@@ -30,10 +33,22 @@ Status FeatureExtractor::minutiae(const GreyImage &image, MinutiaeSet &out, Grid
     set.minutiae = MinutiaeDetector::detect(skeleton, field, area);
     if (skeletonOut)
         *skeletonOut = std::move(skeleton);
-    if (int(set.minutiae.size()) < kMinMinutiae)
+    if (int(set.minutiae.size()) < FeatureExtractor::kMinMinutiae)
         return Status::TooFewMinutiae;
     out = std::move(set);
     return Status::Ok;
+}
+
+} // namespace
+
+Status FeatureExtractor::minutiae(const GreyImage &image, MinutiaeSet &out, Grid<std::uint8_t> *skeleton)
+{
+    return run(image, nullptr, out, skeleton);
+}
+
+Status FeatureExtractor::minutiae(const Sample &sample, MinutiaeSet &out, Grid<std::uint8_t> *skeleton)
+{
+    return run(sample.image(), sample.analysis(), out, skeleton);
 }
 
 Status FeatureExtractor::extract(const Sample &sample, int templateType, Template &out) const
@@ -42,7 +57,7 @@ Status FeatureExtractor::extract(const Sample &sample, int templateType, Templat
     if (sample.isEmpty())
         return Status::NoSample;
     MinutiaeSet set;
-    const Status s = minutiae(sample.image(), set, nullptr);
+    const Status s = minutiae(sample, set, nullptr);
     if (s != Status::Ok)
         return s;
     out = Template(std::move(set), templateType);

@@ -22,6 +22,7 @@ public:
     // The stages, for tools and tests: the minutiae of a 500 dpi grey picture, and optionally
     // the thinned ridges they were found on.
     static Status minutiae(const GreyImage &image, MinutiaeSet &out, Grid<std::uint8_t> *skeleton = nullptr);
+    static Status minutiae(const Sample &sample, MinutiaeSet &out, Grid<std::uint8_t> *skeleton = nullptr);
 
     static constexpr int kMinMinutiae = 3;
 };

@@ -74,13 +74,20 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
 
     const KernelBank &kb = bank();
     Grid<std::uint8_t> out(w, h, 0);
-    constexpr int B = OrientationField::kBlock;
+    // The orientation changes slowly: one kernel choice per 4 x 4 pixels is enough.
+    constexpr int kStep = 4;
+    const int cw = (w + kStep - 1) / kStep, ch = (h + kStep - 1) / kStep;
+    Grid<std::uint8_t> orientation(cw, ch);
+    for (int cy = 0; cy < ch; ++cy)
+        for (int cx = 0; cx < cw; ++cx) {
+            const float a = field.angleAt(float(cx * kStep) + kStep / 2.0f, float(cy * kStep) + kStep / 2.0f);
+            orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
+        }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (!area.isForeground(x, y))
                 continue;
-            float a = field.angleAt(float(x), float(y));
-            int o = int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations;
+            const int o = orientation.at(x / kStep, y / kStep);
             const int p = std::clamp(int(std::lround(frequency.periodAt(x, y))), kMinPeriod, kMaxPeriod);
             const float *k = kb.kernel(o, p);
             float acc = 0;
@@ -93,7 +100,6 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
             // Ridges are dark: a negative response is a ridge.
             out.at(x, y) = acc < 0 ? 1 : 0;
         }
-    (void)B;
     return out;
 }
 

@@ -24,20 +24,29 @@ FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
         v /= sum;
     const int w = in.width, h = in.height;
     FloatGrid tmp(w, h), out(w, h);
-    for (int y = 0; y < h; ++y)
+    // Edge clamping only where the kernel reaches past the border.
+    for (int y = 0; y < h; ++y) {
+        const float *row = &in.at(0, y);
         for (int x = 0; x < w; ++x) {
             float acc = 0;
-            for (int i = -r; i <= r; ++i)
-                acc += k[size_t(i + r)] * in.at(std::clamp(x + i, 0, w - 1), y);
+            if (x >= r && x < w - r)
+                for (int i = -r; i <= r; ++i)
+                    acc += k[size_t(i + r)] * row[x + i];
+            else
+                for (int i = -r; i <= r; ++i)
+                    acc += k[size_t(i + r)] * row[std::clamp(x + i, 0, w - 1)];
             tmp.at(x, y) = acc;
         }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float acc = 0;
-            for (int i = -r; i <= r; ++i)
-                acc += k[size_t(i + r)] * tmp.at(x, std::clamp(y + i, 0, h - 1));
-            out.at(x, y) = acc;
+    }
+    for (int y = 0; y < h; ++y) {
+        float *dst = &out.at(0, y);
+        for (int i = -r; i <= r; ++i) {
+            const float *src = &tmp.at(0, std::clamp(y + i, 0, h - 1));
+            const float ki = k[size_t(i + r)];
+            for (int x = 0; x < w; ++x)
+                dst[x] += ki * src[x];
         }
+    }
     return out;
 }
 

@@ -157,8 +157,8 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
     const std::size_t total = kHeaderSize + kViewHeaderSize + count * kMinutiaSize + 2;
     std::vector<std::uint8_t> out;
     out.reserve(total);
-    const std::uint8_t magic[8] = {'F', 'M', 'R', 0, ' ', '2', '0', 0};
-    out.insert(out.end(), magic, magic + 8);
+    for (const char c : {'F', 'M', 'R', '\0', ' ', '2', '0', '\0'})
+        out.push_back(std::uint8_t(c));
     put16(out, unsigned(total >> 16));
     put16(out, unsigned(total & 0xffff));
     put16(out, 0);

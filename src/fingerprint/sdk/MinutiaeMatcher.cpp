@@ -14,7 +14,6 @@ namespace fpsdk {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kMaxRotation = kPi / 2;     // fingers are not placed upside down
 constexpr double kMinCommonShare = 0.6;      // share of cells both cylinders must cover
 constexpr int kMaxPairs = 24;                // pairs taken into the consolidation
 constexpr int kIterations = 5;
@@ -30,7 +29,7 @@ double combine(double local, double global)
 }
 
 struct SqrtTable {
-    std::array<float, 385> v{};
+    std::array<float, CylinderSet::kSections * CylinderSet::kCells * CylinderSet::kCells + 1> v{};
     SqrtTable()
     {
         for (size_t i = 0; i < v.size(); ++i)
@@ -70,40 +69,38 @@ const Sigmoid &sigmoid()
 // Psi of the cylinder method with a negative slope: near 1 below mu, near 0 above.
 float falling(double value, double mu, double tau) { return sigmoid()(tau * (value - mu)); }
 
-double angleDiff(double a, double b)
-{
-    double d = std::fmod(std::fabs(a - b), 2 * kPi);
-    return d > kPi ? 2 * kPi - d : d;
-}
-
-double signedDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 2 * kPi);
-    if (d < -kPi)
-        d += 2 * kPi;
-    if (d >= kPi)
-        d -= 2 * kPi;
-    return d;
-}
-
 float localSimilarity(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
 {
-    const std::uint64_t common = a.valid & b.valid;
-    const int shared = std::popcount(common);
+    constexpr int W = CylinderSet::kWords;
+    std::array<std::uint64_t, W> common;
+    int shared = 0;
+    for (int w = 0; w < W; ++w) {
+        common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
+        shared += std::popcount(common[size_t(w)]);
+    }
     if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
         return 0.0f;
     int na = 0, nb = 0, nx = 0;
-    for (int k = 0; k < CylinderSet::kSections; ++k) {
-        const std::uint64_t x = a.bits[size_t(k)] & common, y = b.bits[size_t(k)] & common;
-        na += std::popcount(x);
-        nb += std::popcount(y);
-        nx += std::popcount(x ^ y);
-    }
+    for (int k = 0; k < CylinderSet::kSections; ++k)
+        for (int w = 0; w < W; ++w) {
+            const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
+            const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
+            na += std::popcount(x);
+            nb += std::popcount(y);
+            nx += std::popcount(x ^ y);
+        }
     if (na + nb == 0)
         return 0.0f;
     const auto &r = roots().v;
     return 1.0f - r[size_t(nx)] / (r[size_t(na)] + r[size_t(nb)]);
 }
+
+// The rotation from direction (c1, s1) to direction (c2, s2), as a unit vector.
+struct Turn {
+    float c;
+    float s;
+};
+Turn turn(float c1, float s1, float c2, float s2) { return {c1 * c2 + s1 * s2, c1 * s2 - s1 * c2}; }
 
 struct Pair {
     float similarity;
@@ -122,53 +119,58 @@ struct Agreement {
 
 Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
 {
-    constexpr double kDistance = 9.0;
-    constexpr double kAngle = kPi / 9;
-    constexpr double kReach = 2 * CylinderSet::kRadius; // area judged shared around matched minutiae
+    constexpr float kDistance = 9.0f;
+    const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
+    constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
-    const double rot = signedDiff(a0.angle, b0.angle);
-    const double c = std::cos(rot), s = std::sin(rot);
-    std::vector<CylinderSet::Point> tb(pb.size());
-    for (size_t j = 0; j < pb.size(); ++j) {
-        const double dx = pb[j].x - b0.x, dy = pb[j].y - b0.y;
-        tb[j] = {float(a0.x + dx * c - dy * s), float(a0.y + dx * s + dy * c), float(pb[j].angle + rot)};
-    }
+    // Rotation taking b0's direction onto a0's, as a unit complex number.
+    const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
+    const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
+    struct Moved {
+        float x, y, cosA, sinA;
+    };
     struct Candidate {
         float d2;
         short i;
         short j;
     };
-    std::vector<Candidate> cands;
+    thread_local std::vector<Moved> tb;
+    thread_local std::vector<Candidate> cands;
+    thread_local std::vector<std::uint8_t> ua, ub;
+    tb.resize(pb.size());
+    for (size_t j = 0; j < pb.size(); ++j) {
+        const float dx = pb[j].x - b0.x, dy = pb[j].y - b0.y;
+        tb[j] = {a0.x + dx * c - dy * s, a0.y + dx * s + dy * c, pb[j].cosA * c - pb[j].sinA * s,
+                 pb[j].cosA * s + pb[j].sinA * c};
+    }
+    cands.clear();
     for (size_t i = 0; i < pa.size(); ++i)
         for (size_t j = 0; j < tb.size(); ++j) {
-            const double dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 <= kDistance * kDistance && angleDiff(pa[i].angle, tb[j].angle) <= kAngle)
-                cands.push_back({float(d2), short(i), short(j)});
+            const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 <= kDistance * kDistance && pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos)
+                cands.push_back({d2, short(i), short(j)});
         }
     std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) { return x.d2 < y.d2; });
-    std::vector<std::uint8_t> ua(pa.size(), 0), ub(pb.size(), 0);
+    ua.assign(pa.size(), 0);
+    ub.assign(pb.size(), 0);
     Agreement g;
     for (const Candidate &k : cands)
         if (!ua[size_t(k.i)] && !ub[size_t(k.j)]) {
             ua[size_t(k.i)] = ub[size_t(k.j)] = 1;
             ++g.matched;
         }
-    // Shared area: the bounding box of the other side's minutiae, widened a little.
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const auto &p : tb) {
+    for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
     for (const auto &p : pa)
-        g.sharedA += p.x >= minX - 10 && p.x <= maxX + 10 && p.y >= minY - 10 && p.y <= maxY + 10;
+        g.sharedA += p.x >= minX - kMargin && p.x <= maxX + kMargin && p.y >= minY - kMargin && p.y <= maxY + kMargin;
     minX = minY = 1e9f;
     maxX = maxY = -1e9f;
-    for (const auto &p : pa) {
+    for (const auto &p : pa)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    }
     for (const auto &p : tb)
-        g.sharedB += p.x >= minX - 10 && p.x <= maxX + 10 && p.y >= minY - 10 && p.y <= maxY + 10;
-    (void)kReach;
+        g.sharedB += p.x >= minX - kMargin && p.x <= maxX + kMargin && p.y >= minY - kMargin && p.y <= maxY + kMargin;
     return g;
 }
 
@@ -182,11 +184,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     if (na == 0 || nb == 0)
         return 0.0;
 
-    std::vector<Pair> pairs;
-    pairs.reserve(size_t(na) * size_t(nb) / 2);
+    thread_local std::vector<Pair> pairs;
+    pairs.clear();
     for (int i = 0; i < na; ++i)
         for (int j = 0; j < nb; ++j) {
-            if (angleDiff(pa[size_t(i)].angle, pb[size_t(j)].angle) > kMaxRotation)
+            // Turned by more than a quarter turn: not the same minutia.
+            if (pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA < 0)
                 continue;
             const float s = localSimilarity(ca[size_t(i)], cb[size_t(j)]);
             if (s > 0)
@@ -199,7 +202,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int wanted = std::min({kMaxPairs, na, nb});
     std::vector<Pair> chosen;
     std::vector<std::uint8_t> usedA(size_t(na), 0), usedB(size_t(nb), 0);
-    std::sort(pairs.begin(), pairs.end(), [](const Pair &x, const Pair &y) { return x.similarity > y.similarity; });
+    auto higher = [](const Pair &x, const Pair &y) { return x.similarity > y.similarity; };
+    // Only the best few can be chosen; sorting them alone is enough.
+    const size_t shortlist = std::min(pairs.size(), size_t(8 * wanted));
+    std::nth_element(pairs.begin(), pairs.begin() + long(shortlist) - 1, pairs.end(), higher);
+    std::sort(pairs.begin(), pairs.begin() + long(shortlist), higher);
+    pairs.resize(shortlist);
     for (const Pair &p : pairs) {
         if (usedA[size_t(p.a)] || usedB[size_t(p.b)])
             continue;
@@ -216,11 +224,16 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         for (int k = t + 1; k < n; ++k) {
             const auto &a1 = pa[size_t(chosen[size_t(t)].a)], &a2 = pa[size_t(chosen[size_t(k)].a)];
             const auto &b1 = pb[size_t(chosen[size_t(t)].b)], &b2 = pb[size_t(chosen[size_t(k)].b)];
-            const double da = std::hypot(a1.x - a2.x, a1.y - a2.y), db = std::hypot(b1.x - b2.x, b1.y - b2.y);
-            const double d1 = std::fabs(da - db);
-            const double d2 = angleDiff(signedDiff(a1.angle, a2.angle), signedDiff(b1.angle, b2.angle));
-            const double ra = std::atan2(a2.y - a1.y, a2.x - a1.x), rb = std::atan2(b2.y - b1.y, b2.x - b1.x);
-            const double d3 = angleDiff(signedDiff(a1.angle, ra), signedDiff(b1.angle, rb));
+            const float ax = a2.x - a1.x, ay = a2.y - a1.y, bx = b2.x - b1.x, by = b2.y - b1.y;
+            const float da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by);
+            const float d1 = std::fabs(da - db);
+            // Angle differences as chords of unit vectors: close to the angle itself where it
+            // matters (under 30 degrees) and free of trigonometric calls.
+            const Turn ta = turn(a1.cosA, a1.sinA, a2.cosA, a2.sinA), tb = turn(b1.cosA, b1.sinA, b2.cosA, b2.sinA);
+            const float d2 = std::sqrt((ta.c - tb.c) * (ta.c - tb.c) + (ta.s - tb.s) * (ta.s - tb.s));
+            const Turn sa = da > 0 ? turn(a1.cosA, a1.sinA, ax / da, ay / da) : Turn{1, 0};
+            const Turn sb = db > 0 ? turn(b1.cosA, b1.sinA, bx / db, by / db) : Turn{1, 0};
+            const float d3 = std::sqrt((sa.c - sb.c) * (sa.c - sb.c) + (sa.s - sb.s) * (sa.s - sb.s));
             const float r = falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
             rho[size_t(t * n + k)] = rho[size_t(k * n + t)] = r;
         }
@@ -262,6 +275,6 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         global = std::max(global, double(g.matched) * double(g.matched) / denom);
     }
     return combine(local, global);
-} // namespace fpsdk
+}
 
 } // namespace fpsdk

@@ -2,6 +2,7 @@
 
 #include "ImageFilters.h"
 #include "OrientationField.h"
+#include "SampleAnalysis.h"
 #include "Segmentation.h"
 
 #include <cmath>
@@ -38,11 +39,12 @@ Status RawSampleProcessor::convert(const RawSample &raw, Sample &out) const
         image = ImageFilters::resize(in, int(std::lround(w)), int(std::lround(h)));
     }
 
-    const OrientationField field = OrientationField::compute(ImageFilters::toFloat(image));
-    const Segmentation area = Segmentation::compute(field, image.width, image.height);
-    if (area.foregroundBlocks() < kMinAreaBlocks)
+    auto analysis = std::make_shared<SampleAnalysis>();
+    analysis->field = OrientationField::compute(ImageFilters::toFloat(image));
+    analysis->area = Segmentation::compute(analysis->field, image.width, image.height);
+    if (analysis->area.foregroundBlocks() < kMinAreaBlocks)
         return Status::NoRidges;
-    out = Sample(std::move(image));
+    out = Sample(std::move(image), std::move(analysis));
     return Status::Ok;
 }
 

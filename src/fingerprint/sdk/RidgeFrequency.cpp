@@ -36,7 +36,7 @@ RidgeFrequency RidgeFrequency::compute(const FloatGrid &normalized, const Orient
 {
     constexpr int B = OrientationField::kBlock;
     constexpr int L = 32; // samples across the ridges
-    constexpr int W = 14; // samples along them
+    constexpr int W = 7;  // samples along them, 2 pixels apart
     const int bw = field.blocksX(), bh = field.blocksY();
     RidgeFrequency f;
     f.m_period = FloatGrid(bw, bh, 0.0f);
@@ -54,7 +54,7 @@ RidgeFrequency RidgeFrequency::compute(const FloatGrid &normalized, const Orient
                 float acc = 0;
                 const float u = float(k) - L / 2.0f;
                 for (int j = 0; j < W; ++j) {
-                    const float v = float(j) - W / 2.0f;
+                    const float v = 2.0f * (float(j) - W / 2.0f);
                     acc += ImageFilters::sample(normalized, cx + u * nx + v * tx, cy + u * ny + v * ty);
                 }
                 profile[k] = acc / W;

@@ -4,7 +4,11 @@
 
 #include <QImage>
 
+#include <memory>
+
 namespace fpsdk {
+
+struct SampleAnalysis;
 
 // A processed sample: the finger picture at 500 dpi, ready for feature extraction, plus the
 // settings of its rendering.
@@ -12,10 +16,15 @@ class Sample
 {
 public:
     Sample() = default;
-    explicit Sample(GreyImage image) : m_image(std::move(image)) {}
+    explicit Sample(GreyImage image, std::shared_ptr<const SampleAnalysis> analysis = {})
+        : m_image(std::move(image)), m_analysis(std::move(analysis))
+    {
+    }
 
     bool isEmpty() const { return m_image.isEmpty(); }
     const GreyImage &image() const { return m_image; }
+    // The conversion's findings, or null for a sample made otherwise.
+    const SampleAnalysis *analysis() const { return m_analysis.get(); }
     static constexpr int kDpi = 500;
 
     // Picture setting: 1 (and any value but 2) renders the plain grey picture; 2 renders it with
@@ -31,6 +40,7 @@ public:
 
 private:
     GreyImage m_image;
+    std::shared_ptr<const SampleAnalysis> m_analysis;
     int m_setting = 1;
     float m_pictureWidth = 0;
     float m_pictureHeight = 0;

@@ -1,5 +1,6 @@
 #include "Thinning.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace fpsdk {
@@ -14,13 +15,18 @@ void Thinning::thin(Grid<std::uint8_t> &img)
     std::vector<size_t> remove;
     bool changed = true;
     auto px = [&](int x, int y) -> int { return (x >= 0 && y >= 0 && x < w && y < h) ? img.at(x, y) : 0; };
+    // Only set pixels can change: keep a list of them instead of scanning the whole picture.
+    std::vector<size_t> live;
+    for (size_t i = 0; i < img.data.size(); ++i)
+        if (img.data[i])
+            live.push_back(i);
     while (changed) {
         changed = false;
         for (int pass = 0; pass < 2; ++pass) {
             remove.clear();
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    if (!img.at(x, y))
+            for (const size_t index : live) {
+                    const int x = int(index % size_t(w)), y = int(index / size_t(w));
+                    if (!img.data[index])
                         continue;
                     const int p2 = px(x, y - 1), p3 = px(x + 1, y - 1), p4 = px(x + 1, y), p5 = px(x + 1, y + 1);
                     const int p6 = px(x, y + 1), p7 = px(x - 1, y + 1), p8 = px(x - 1, y), p9 = px(x - 1, y - 1);
@@ -32,12 +38,13 @@ void Thinning::thin(Grid<std::uint8_t> &img)
                     if (a != 1)
                         continue;
                     if (pass == 0 ? (p2 * p4 * p6 == 0 && p4 * p6 * p8 == 0) : (p2 * p4 * p8 == 0 && p2 * p6 * p8 == 0))
-                        remove.push_back(size_t(y) * size_t(w) + size_t(x));
-                }
+                        remove.push_back(index);
+            }
             for (size_t i : remove)
                 img.data[i] = 0;
             changed |= !remove.empty();
         }
+        live.erase(std::remove_if(live.begin(), live.end(), [&](size_t i) { return !img.data[i]; }), live.end());
     }
     // A pixel whose two 4-neighbours at a right angle are both set, with the corner between
     // them empty and nothing opposite, is a redundant staircase step.

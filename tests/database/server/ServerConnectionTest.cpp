@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -208,6 +209,19 @@ TEST(ServerConnection, UnreachableServerFailsWithinTheLoginTimeout)
     EXPECT_FALSE(opened.ok());
     EXPECT_FALSE(opened.status.description().isEmpty());
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(ServerConnection, AServerThatNeverAnswersFailsTheSignOnWithinTheLoginTimeout)
+{
+    // The kernel completes the connection; nothing ever answers on it.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Server server{QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), silent.serverPort()};
+    QElapsedTimer timer;
+    timer.start();
+    auto opened = server.open(QStringLiteral("PAYROLL"), server.user, server.password, {2, 2});
+    EXPECT_FALSE(opened.ok());
+    EXPECT_LT(timer.elapsed(), 6000) << opened.status.description().toStdString();
 }
 
 TEST(ServerConnection, AStatementThatRunsTooLongFailsAtTheQueryTimeout)

@@ -1,0 +1,8 @@
+#include "ReaderDevice.h"
+
+namespace fpsdk {
+
+ReaderDevice::~ReaderDevice() = default;
+ReaderDevices::~ReaderDevices() = default;
+
+} // namespace fpsdk

@@ -1,0 +1,115 @@
+// dtr-reader: puts a finger on the kiosk's simulated reader, or attaches and
+// removes that reader.
+//
+//   dtr-reader [--socket PATH] place EMPNUM      a fresh impression of that employee's registered finger
+//   dtr-reader [--socket PATH] place --impostor  a finger of nobody
+//   dtr-reader [--socket PATH] place --image FILE
+//   dtr-reader [--socket PATH] connect | disconnect
+#include "DemoFinger.h"
+#include "fp-synth/FingerprintSynthesizer.h"
+#include "fingerprint/sdk/RawSample.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+const char kUsage[] = "Usage: dtr-reader [--socket PATH] place EMPNUM | place --impostor | place --image FILE"
+                      " | connect | disconnect\n";
+
+QString defaultSocket()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return (runtime.isEmpty() ? QStringLiteral("/tmp") : runtime) + QStringLiteral("/dtr-reader.sock");
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "dtr-reader: %s\n", qPrintable(message));
+    return 1;
+}
+
+// Sends one request and prints the reader's answer; 0 when it said OK.
+int send(const QString &socketPath, const QByteArray &request)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(3000))
+        return fail(QStringLiteral("no kiosk reader at %1 (%2)").arg(socketPath, socket.errorString()));
+    socket.write(request);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(3000)) {
+    }
+    QByteArray reply;
+    while (!reply.endsWith('\n') && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+        reply += socket.readAll();
+    reply = reply.trimmed();
+    if (reply != "OK")
+        return fail(reply.isEmpty() ? QStringLiteral("the reader did not answer") : QString::fromUtf8(reply));
+    return 0;
+}
+
+QByteArray placeRequest(const fpsdk::GreyImage &image, int dpi)
+{
+    QByteArray request = QByteArray("PLACE ") + QByteArray::number(image.width) + ' '
+                         + QByteArray::number(image.height) + ' ' + QByteArray::number(dpi) + '\n';
+    request.append(reinterpret_cast<const char *>(image.data.data()), qsizetype(image.data.size()));
+    return request;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString socketPath = defaultSocket();
+    const qsizetype at = args.indexOf(QStringLiteral("--socket"));
+    if (at >= 0) {
+        if (at + 1 >= args.size()) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        socketPath = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (args == QStringList{QStringLiteral("connect")})
+        return send(socketPath, "CONNECT\n");
+    if (args == QStringList{QStringLiteral("disconnect")})
+        return send(socketPath, "DISCONNECT\n");
+    if (args.size() < 2 || args.first() != QLatin1String("place")) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    // Placements differ from the registered impressions and from each other.
+    const int impression = 100 + int(QRandomGenerator::global()->bounded(1000000));
+    if (args.at(1) == QLatin1String("--image")) {
+        if (args.size() != 3) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        fpsdk::RawSample sample;
+        const fpsdk::Status status = fpsdk::RawSample::fromFile(args.at(2), 500, sample);
+        if (!fpsdk::isOk(status))
+            return fail(QStringLiteral("%1: %2").arg(args.at(2), QString::fromLatin1(fpsdk::statusText(status))));
+        return send(socketPath, placeRequest(sample.image(), sample.dpi()));
+    }
+    if (args.size() != 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::uint64_t seed = 0;
+    if (args.at(1) == QLatin1String("--impostor")) {
+        seed = DemoFinger::impostorSeed(QRandomGenerator::global()->generate64());
+    } else {
+        const QString empNum = args.at(1).trimmed();
+        if (empNum.isEmpty() || empNum.size() > 10
+            || !std::all_of(empNum.begin(), empNum.end(), [](QChar c) { return c.isDigit(); }))
+            return fail(QStringLiteral("the employee number must be 1 to 10 digits"));
+        seed = DemoFinger::seedForEmployee(empNum);
+    }
+    return send(socketPath, placeRequest(fpsynth::FingerprintSynthesizer::impression(seed, impression), 500));
+}
