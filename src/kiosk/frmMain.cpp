@@ -39,7 +39,23 @@ frmMain::frmMain(KioskServices services, QWidget *parent)
     m_timers.tmrAnalog->setEnabled(true);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The controls outlive the units (they go with the QWidget base), and a
+    // control that loses the focus while it is deleted still reports it: cut
+    // every handler first so that nothing reaches a unit that is gone.
+    NumberTextBox *number = m_screen->txtFileValue(0);
+    number->setKeyPressHandler({});
+    number->setLostFocusHandler({});
+    disconnect(number, nullptr, this, nullptr);
+    m_screen->picLogs->setKeyPressHandler({});
+    for (KioskTimer *timer : {m_timers.tmrAnalog.get(), m_timers.tmrList.get(), m_timers.tmrMessage.get(),
+                              m_timers.tmrLogs.get()}) {
+        timer->setEnabled(false);
+        timer->setHandler({});
+    }
+    m_reader.reset();
+}
 
 void frmMain::wireEvents()
 {
