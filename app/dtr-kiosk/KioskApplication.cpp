@@ -1,6 +1,9 @@
 #include "KioskApplication.h"
 
-#include "DemoFingerLink.h"
+#include "DemoReaderLink.h"
+#include "FingerprintReaderLink.h"
+#include "LibfprintReader.h"
+#include "SimulatedReader.h"
 #include "DesktopCharacterService.h"
 #include "FullScreenHost.h"
 #include "KioskFonts.h"
@@ -31,16 +34,25 @@ KioskApplication::~KioskApplication()
     m_form.reset();
 }
 
-namespace {
-// Until the reader chain is wired here: the simulated reader stands in with the
-// demonstration key; any other setting has no reader to offer.
-ReaderLinkFactory readerLinkFor(const QString &reader)
+ReaderLinkFactory KioskApplication::readerLinkFactory()
 {
+    const QString &reader = m_settings.reader;
+    if (reader == QLatin1String("libfprint"))
+        m_readerBackend = std::make_unique<fpsdk::LibfprintDeviceBackend>();
+    else if (reader == QLatin1String("simulated"))
+        m_readerBackend = std::make_unique<fpsdk::SimulatedDeviceBackend>(m_settings.readerSocket);
+    if (!m_readerBackend)
+        return [](FingerprintHost &host) { return std::make_unique<NoReaderLink>(host); };
+    fpsdk::DeviceBackend &backend = *m_readerBackend;
+    TimeKeepingDatabase &database = *m_database;
     if (reader == QLatin1String("simulated"))
-        return [](FingerprintHost &host) { return std::make_unique<DemoFingerLink>(host); };
-    return [](FingerprintHost &host) { return std::make_unique<NoReaderLink>(host); };
+        return [&backend, &database](FingerprintHost &host) {
+            return std::make_unique<DemoReaderLink>(host, database, backend);
+        };
+    return [&backend, &database](FingerprintHost &host) {
+        return std::make_unique<FingerprintReaderLink>(host, database, backend);
+    };
 }
-} // namespace
 
 void KioskApplication::showMainForm()
 {
@@ -61,7 +73,7 @@ void KioskApplication::showMainForm()
                            *m_pendingEvents,
                            *m_characters,
                            [time = m_time.get()] { time->SetTimeFromServer(); },
-                           readerLinkFor(m_settings.reader),
+                           readerLinkFactory(),
                            m_connection.SiteCode(),
                            m_connection.TerminalSaveAs(),
                            folder};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceBackend.h"
+#include "ReaderLink.h"
 #include "StartupSettings.h"
 
 #include <memory>
@@ -26,10 +28,13 @@ public:
     void showMainForm();
 
 private:
+    ReaderLinkFactory readerLinkFactory();
+
     const StartupSettings &m_settings;
     modConnection &m_connection;
     MessageBoxService &m_boxes;
     std::unique_ptr<SqlTimeKeepingDatabase> m_database;
+    std::unique_ptr<fpsdk::DeviceBackend> m_readerBackend;   // outlives the form's reader link
     std::unique_ptr<TimedatedClockSetter> m_clockSetter;
     std::unique_ptr<modTime> m_time;
     std::unique_ptr<SystemLocalClock> m_clock;

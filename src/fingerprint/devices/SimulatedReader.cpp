@@ -126,6 +126,15 @@ void SimulatedReaderDevices::onReadyRead(QLocalSocket *socket)
         emit m_device.SampleAcquired(isOk(status) ? RawSamplePtr(sample) : RawSamplePtr());
 }
 
+bool SimulatedReaderDevices::place(RawSamplePtr sample)
+{
+    if (!m_attached)
+        return false;
+    if (m_device.isSubscribed())
+        emit m_device.SampleAcquired(std::move(sample));
+    return true;
+}
+
 DevicesCreateResult SimulatedDeviceBackend::createDevices()
 {
     DevicesCreateResult result;

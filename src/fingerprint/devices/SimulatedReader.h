@@ -38,6 +38,10 @@ public:
     int count() const override { return m_attached ? 1 : 0; }
     ReaderDevice *item(int position) override;
 
+    // Puts a finger on the reader from within the kiosk (its demonstration key):
+    // delivered as a placement through the socket would be. False when no reader is attached.
+    bool place(RawSamplePtr sample);
+
 private:
     SimulatedReaderDevices();
     void onNewConnection();

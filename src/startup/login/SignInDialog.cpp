@@ -50,11 +50,19 @@ QString SignInDialog::userName() const
     return m_user->text().trimmed();
 }
 
+void SignInDialog::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->show();
+    // The window grows to show the whole reason.
+    layout()->activate();
+    resize(width(), qMax(height(), sizeHint().height()));
+}
+
 void SignInDialog::tryToSignIn()
 {
     if (userName().isEmpty()) {
-        m_message->setText(QStringLiteral("Type your user name."));
-        m_message->show();
+        showMessage(QStringLiteral("Type your user name."));
         m_user->setFocus();
         return;
     }
@@ -68,8 +76,7 @@ void SignInDialog::tryToSignIn()
         accept();
         return;
     }
-    m_message->setText(reason);
-    m_message->show();
+    showMessage(reason);
     m_password->clear();
     m_password->setFocus();
 }

@@ -24,6 +24,7 @@ public:
 
 private:
     void tryToSignIn();
+    void showMessage(const QString &text);
 
     Attempt m_attempt;
     QLineEdit *m_user;

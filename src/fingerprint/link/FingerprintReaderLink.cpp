@@ -1,0 +1,177 @@
+#include "FingerprintReaderLink.h"
+
+#include "TimeKeepingDatabase.h"
+
+namespace {
+const QString kDeviceDisconnected = QStringLiteral("Device disconnected. Check connection.");
+const QString kNoRegistered = QStringLiteral("No registered fingerprint found!");
+const QString kMismatch = QStringLiteral("Fingerprint do not match with the employee's registered fingerprint!");
+const QString kVerificationError = QStringLiteral("No registered fingerprint found");
+constexpr int kSubscribePriority = 2;
+constexpr int kVerificationTemplate = 2;
+} // namespace
+
+FingerprintReaderLink::FingerprintReaderLink(FingerprintHost &host, TimeKeepingDatabase &database,
+                                             fpsdk::DeviceBackend &backend)
+    : m_host(host), m_database(database), m_backend(backend)
+{
+}
+
+FingerprintReaderLink::~FingerprintReaderLink() = default;
+
+void FingerprintReaderLink::OpenFP()
+{
+    fpsdk::DevicesCreateResult created = m_backend.createDevices();
+    if (!created.devices) {
+        m_host.showAlert(created.error.isEmpty() ? QStringLiteral("The fingerprint reader service is not available.")
+                                                 : created.error);
+        return;
+    }
+    myDevices = std::move(created.devices);
+    connect(myDevices.get(), &fpsdk::ReaderDevices::DeviceConnected, this,
+            &FingerprintReaderLink::myDevices_DeviceConnected);
+    connect(myDevices.get(), &fpsdk::ReaderDevices::DeviceDisconnected, this,
+            &FingerprintReaderLink::myDevices_DeviceDisconnected);
+    if (myDevices->count() != 0) {
+        curdev = myDevices->item(1);
+        if (!curdev)
+            m_host.showAlert(QStringLiteral("The first fingerprint reader cannot be opened."));
+    }
+}
+
+PlatformStatus FingerprintReaderLink::SubscribeFP()
+{
+    if (!curdev) {
+        m_host.showAlert(kDeviceDisconnected);
+        return PlatformStatus::success();
+    }
+    connect(curdev, &fpsdk::ReaderDevice::SampleAcquired, this, &FingerprintReaderLink::curdev_SampleAcquired,
+            Qt::UniqueConnection);
+    const fpsdk::Status status = curdev->subscribe(kSubscribePriority, m_host.subscriberWindow());
+    if (!fpsdk::isOk(status))
+        return PlatformStatus::failure(QStringLiteral("The fingerprint reader %1 cannot capture fingerprints (%2).")
+                                           .arg(curdev->serialNumber(), QString::fromLatin1(fpsdk::statusText(status))));
+    return PlatformStatus::success();
+}
+
+void FingerprintReaderLink::myDevices_DeviceConnected(const QString &serNum)
+{
+    Q_UNUSED(serNum);
+    m_host.showAlert(QStringLiteral("DEVICE CONNECTED."));
+}
+
+void FingerprintReaderLink::myDevices_DeviceDisconnected(const QString &serNum)
+{
+    Q_UNUSED(serNum);
+    m_host.showAlert(QStringLiteral("DEVICE DISCONNECTED."));
+}
+
+void FingerprintReaderLink::curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample)
+{
+    RawSample = std::move(pRawSample);
+    if (!smpProc)
+        smpProc = std::make_unique<fpsdk::RawSampleProcessor>();
+    if (!RawSample) {
+        m_host.showAlert(QStringLiteral("No raw sample available"));
+        return;
+    }
+
+    auto converted = std::make_shared<fpsdk::Sample>();
+    const fpsdk::Status status = smpProc->convert(*RawSample, *converted);
+    // The conversion's output replaces the sample whatever its status: a failed
+    // conversion leaves no sample, so no earlier finger's template is used.
+    Sample = fpsdk::isOk(status) ? converted : nullptr;
+    if (fpsdk::isOk(status)) {
+        const QSize box = m_host.fingerprintPictureSize();
+        Sample->setPictureSetting(1);
+        Sample->setPictureWidth(float(box.width()));
+        Sample->setPictureHeight(float(box.height()));
+        m_host.setFingerprintPicture(Sample->picture());
+    } else {
+        m_host.showAlert(QStringLiteral("Raw Sample Convert failed"));
+    }
+    smpProc.reset();
+    RawSample.reset();
+    doVerifyFinger();
+}
+
+void FingerprintReaderLink::doVerifyFinger()
+{
+    doExtractFeatures(kVerificationTemplate);
+    VerifyFingerPrint();
+    if (m_MatchFound) {
+        m_host.Process();
+        return;
+    }
+    if (m_host.statusCaption() != kNoRegistered)
+        m_host.showAlert(kMismatch);
+}
+
+void FingerprintReaderLink::doExtractFeatures(int Ttype)
+{
+    if (!ftrex)
+        ftrex = std::make_unique<fpsdk::FeatureExtractor>();
+    if (!Sample) {
+        Template.reset();
+        m_host.showAlert(QStringLiteral("No sample available"));
+        return;
+    }
+    fpsdk::Template extracted;
+    const fpsdk::Status status =
+        ftrex->extract(*Sample, Ttype, extracted);
+    // An empty output leaves no template.
+    if (fpsdk::isOk(status) && !extracted.isEmpty())
+        Template = std::move(extracted);
+    else
+        Template.reset();
+    ftrex.reset();
+    Sample.reset();
+}
+
+void FingerprintReaderLink::VerifyFingerPrint()
+{
+    m_MatchFound = false;
+    bool matched = false;
+
+    const QString empNum = m_host.employeeNumberText().trimmed();
+    const DbResult<DbRecordSet> rows = m_database.fingerPrints(empNum);
+    if (!rows.ok()) {
+        m_host.showAlert(kVerificationError);
+        regtemplate.reset();
+        return;
+    }
+    if (rows.value.isEmpty())
+        m_host.showAlert(kNoRegistered);
+
+    const int column = rows.value.columnIndex(QStringLiteral("FingerPrint"));
+    for (int row = 0; row < rows.value.rowCount(); ++row) {
+        m_host.letPendingEventsRun();
+
+        const QVariant value = rows.value.value(row, column);
+        if (column < 0 || value.metaType().id() != QMetaType::QByteArray || value.toByteArray().isEmpty()) {
+            // Not a byte string: an error of the verification, which stops the search.
+            m_host.showAlert(kVerificationError);
+            break;
+        }
+        regtemplate = std::make_shared<fpsdk::Template>();
+        if (!fpsdk::isOk(regtemplate->importBytes(value.toByteArray())))
+            break;
+        if (!Verify)
+            Verify = std::make_shared<fpsdk::Verifier>();
+        if (!Template) {
+            m_host.showAlert(QStringLiteral("No verification template available"));
+            break;
+        }
+        // Local owners: nothing below lets events run, but the objects stay ours to the end of the comparison.
+        const std::shared_ptr<fpsdk::Template> registered = regtemplate;
+        const std::shared_ptr<fpsdk::Verifier> verifier = Verify;
+        const fpsdk::Template verification = *Template;
+        matched = verifier->compare(*registered, verification).match;
+        Verify.reset();
+        if (matched) {
+            m_MatchFound = true;
+            break;
+        }
+    }
+    regtemplate.reset();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FingerprintHost.h"
+#include "ReaderLink.h"
+#include "fingerprint/devices/DeviceBackend.h"
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Sample.h"
+#include "fingerprint/sdk/Template.h"
+#include "fingerprint/sdk/Verifier.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class TimeKeepingDatabase;
+
+// The kiosk's link to the fingerprint reader and the verification of each
+// finger against the registered fingerprints of the employee in the number box.
+// Everything runs on the window's thread. Between stored templates the window's
+// pending events run, so a further finger may be verified nested inside this
+// one: the working objects are owned values or shared pointers, never raw
+// pointers that a nested run could free.
+class FingerprintReaderLink : public QObject, public ReaderLink
+{
+    Q_OBJECT
+public:
+    FingerprintReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend);
+    ~FingerprintReaderLink() override;
+
+    void OpenFP() override;
+    PlatformStatus SubscribeFP() override;
+
+    void myDevices_DeviceConnected(const QString &serNum);
+    void myDevices_DeviceDisconnected(const QString &serNum);
+    void curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample);
+    void doVerifyFinger();
+    void doExtractFeatures(int Ttype);
+    void VerifyFingerPrint();
+
+    bool MatchFound() const { return m_MatchFound; }
+    fpsdk::ReaderDevice *currentReader() const { return curdev; }
+    fpsdk::ReaderDevices *devices() const { return myDevices.get(); }
+
+private:
+    FingerprintHost &m_host;
+    TimeKeepingDatabase &m_database;
+    fpsdk::DeviceBackend &m_backend;
+
+    std::unique_ptr<fpsdk::ReaderDevices> myDevices;
+    fpsdk::ReaderDevice *curdev = nullptr;   // owned by myDevices, which lives as long as this link
+
+    fpsdk::RawSamplePtr RawSample;
+    std::unique_ptr<fpsdk::RawSampleProcessor> smpProc;
+    std::shared_ptr<fpsdk::Sample> Sample;
+    std::unique_ptr<fpsdk::FeatureExtractor> ftrex;
+    std::optional<fpsdk::Template> Template;          // the verification template of the latest sample
+    std::shared_ptr<fpsdk::Template> regtemplate;
+    std::shared_ptr<fpsdk::Verifier> Verify;
+    bool m_MatchFound = false;
+};
