@@ -19,6 +19,8 @@
 #include "modTime.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 KioskApplication::KioskApplication(const StartupSettings &settings, modConnection &connection,
                                    MessageBoxService &boxes)
@@ -81,6 +83,9 @@ void KioskApplication::showMainForm()
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());
+        // The geometry as well, for sessions without a window manager to honour full screen.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            m_fullScreenHost->setGeometry(screen->geometry());
         m_fullScreenHost->showFullScreen();
     } else {
         m_form->show();

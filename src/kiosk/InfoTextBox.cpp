@@ -1,5 +1,8 @@
 #include "InfoTextBox.h"
 
+#include <QApplication>
+#include <QScrollBar>
+
 InfoTextBox::InfoTextBox(QWidget *parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -7,6 +10,11 @@ InfoTextBox::InfoTextBox(QWidget *parent) : QPlainTextEdit(parent)
     setReadOnly(true);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
+    // The box's red text colour is for the text, not for the scroll bar's arrows.
+    QPalette plain = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        plain.setColor(role, plain.color(role));   // explicitly set, so the box's colours do not reach it
+    verticalScrollBar()->setPalette(plain);
 }
 
 void InfoTextBox::setText(const QString &text)
