@@ -39,9 +39,34 @@ QString wrongArguments(const QString &procedure, int expected, int given)
     return QStringLiteral("Procedure %1 expects %2 arguments, %3 given.").arg(procedure).arg(expected).arg(given);
 }
 
+// The stored form "yyyy-MM-dd HH:mm:ss" read by hand: QDateTime::fromString with
+// a format costs tens of microseconds a value, which the recent-logs reload
+// after every punch pays 500 times. Anything else falls back to the strict parse.
 QDateTime storedDateTime(const QVariant &value)
 {
-    return QDateTime::fromString(value.toString(), PunchDateFormat::kStoredDateTime);
+    const QString text = value.toString();
+    auto digits = [&](int from, int count, int *out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = text.at(i);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            n = n * 10 + (c.unicode() - '0');
+        }
+        *out = n;
+        return true;
+    };
+    int y, mo, d, h, mi, s;
+    if (text.size() == 19 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+        && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') && text.at(16) == QLatin1Char(':')
+        && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d) && digits(11, 2, &h) && digits(14, 2, &mi)
+        && digits(17, 2, &s)) {
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, s);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
+    return QDateTime::fromString(text, PunchDateFormat::kStoredDateTime);
 }
 
 QString employeeName(const QVariant &last, const QVariant &first, const QVariant &middle)
