@@ -132,6 +132,7 @@ int main(int argc, char **argv)
         scores.open(QIODevice::WriteOnly | QIODevice::Text);
 
     Totals pooled;
+    std::vector<BenchSet> sets;
     const fpsdk::RawSampleProcessor processor;
     const fpsdk::FeatureExtractor extractor;
     for (const QString &dir : dirs) {
@@ -228,6 +229,7 @@ int main(int argc, char **argv)
                 scores.write(QStringLiteral("%1 i %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
         }
         printLine(set.name(), t);
+        sets.push_back(set);
 
         auto append = [](std::vector<double> &to, const std::vector<double> &from) { to.insert(to.end(), from.begin(), from.end()); };
         append(pooled.genuine, t.genuine);
@@ -244,6 +246,20 @@ int main(int argc, char **argv)
         pooled.isoComparisons += t.isoComparisons;
         pooled.failures += t.failures;
         pooled.images += t.images;
+    }
+    // Fingers of different sets are different fingers too: more impostor pairs for the tail of
+    // the impostor scores, where the operating point lies.
+    std::vector<double> cross;
+    const fpsdk::Verifier verifier;
+    for (size_t a = 0; a < sets.size(); ++a)
+        for (size_t b = a + 1; b < sets.size(); ++b)
+            for (const BenchItem &x : sets[a].items())
+                for (const BenchItem &y : sets[b].items())
+                    cross.push_back(verifier.compare(x.ours, y.ours).score);
+    if (!cross.empty()) {
+        const long above = std::count_if(cross.begin(), cross.end(), [](double s) { return s >= fpsdk::Verifier::threshold(); });
+        std::printf("cross-set impostors: %zu max=%.3f matches_at_threshold=%ld\n", cross.size(),
+                    *std::max_element(cross.begin(), cross.end()), above);
     }
     printLine(QStringLiteral("pooled"), pooled);
     return 0;

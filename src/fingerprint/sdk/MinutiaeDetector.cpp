@@ -219,6 +219,25 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             if (artefact)
                 drop[i] = drop[j] = 1;
         }
+    // Ridges cut off by the edge of the contact end side by side, all pointing the same way: a
+    // row of such endings is an outline, not detail of the finger.
+    constexpr int kRow = 2; // neighbours in the row besides the ending itself
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Minutia &a = found[i];
+        if (a.type != MinutiaType::RidgeEnding)
+            continue;
+        int row = 0;
+        for (size_t j = 0; j < found.size(); ++j) {
+            const Minutia &b = found[j];
+            if (j == i || b.type != a.type || angleDiff(a.angle, b.angle) > kPi / 6)
+                continue;
+            const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+            if (d > 0 && d < 30 && std::fabs(dx * std::cos(a.angle) + dy * std::sin(a.angle)) < 0.5 * d)
+                ++row;
+        }
+        if (row >= kRow)
+            drop[i] = 2;
+    }
     std::vector<Minutia> kept;
     for (size_t i = 0; i < found.size(); ++i)
         if (!drop[i])
