@@ -7,6 +7,7 @@
 #include "PunchDateFormat.h"
 
 #include <QSqlError>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QSqlQuery>
 
 namespace {
@@ -55,6 +56,12 @@ DbStatus fillDemoCompany(QSqlDatabase db, const QString &hostName, PunchTimeColu
             return fail(q);
     }
 
+    // Registering a finger means extracting its minutiae: done for all employees at once, on every core.
+    QStringList fingerOwners;
+    for (int i = 0; i + 1 < kDemoEmployeeCount; ++i)
+        fingerOwners << QString::number(10201 + i);
+    const QList<QByteArrayList> fingerRecords = QtConcurrent::blockingMapped(fingerOwners, demoFingerprintRecords);
+
     QStringList empNums;
     for (int i = 0; i < kDemoEmployeeCount; ++i) {
         const QString empNum = QString::number(10201 + i);
@@ -84,7 +91,7 @@ DbStatus fillDemoCompany(QSqlDatabase db, const QString &hostName, PunchTimeColu
         // Every employee but the last has a registered finger: one shows "No registered fingerprint found!".
         if (i + 1 < kDemoEmployeeCount) {
             int finger = 0;
-            for (const QByteArray &record : demoFingerprintRecords(empNum)) {
+            for (const QByteArray &record : fingerRecords.at(i)) {
                 q.prepare(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"));
                 q.addBindValue(empNum);
                 q.addBindValue(++finger);
