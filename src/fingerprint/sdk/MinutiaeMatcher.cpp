@@ -115,11 +115,13 @@ struct Agreement {
     int matched = 0;
     int sharedA = 0;
     int sharedB = 0;
+    double chance = 0; // matches to expect from minutiae scattered at random at these densities
 };
 
 Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
 {
-    constexpr float kDistance = 9.0f;
+    constexpr float kDistance = 9.0f; // pixels, at the anchor
+    constexpr float kStretch = 0.05f; // further pixels per pixel of distance from the anchor
     const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
     constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
@@ -143,12 +145,18 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         tb[j] = {a0.x + dx * c - dy * s, a0.y + dx * s + dy * c, pb[j].cosA * c - pb[j].sinA * s,
                  pb[j].cosA * s + pb[j].sinA * c};
     }
+    thread_local std::vector<float> reach;
+    reach.resize(pa.size());
+    for (size_t i = 0; i < pa.size(); ++i)
+        reach[i] = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
     cands.clear();
     for (size_t i = 0; i < pa.size(); ++i)
         for (size_t j = 0; j < tb.size(); ++j) {
             const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
             const float d2 = dx * dx + dy * dy;
-            if (d2 <= kDistance * kDistance && pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos)
+            // Skin stretches: the farther from the anchor, the more a minutia may have moved.
+            const float tolerance = kDistance + kStretch * reach[i];
+            if (d2 <= tolerance * tolerance && pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos)
                 cands.push_back({d2, short(i), short(j)});
         }
     std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) { return x.d2 < y.d2; });
@@ -171,6 +179,17 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     for (const auto &p : tb)
         g.sharedB += p.x >= minX - kMargin && p.x <= maxX + kMargin && p.y >= minY - kMargin && p.y <= maxY + kMargin;
+    // A's minutiae spread over A's box; each of B's shared minutiae catches one by chance with
+    // the probability that one lies within its tolerance disc and direction window.
+    const double area = std::max(1.0f, (maxX - minX + 2 * kMargin) * (maxY - minY + 2 * kMargin));
+    double discs = 0;
+    for (size_t j = 0; j < tb.size(); ++j) {
+        const float dx = tb[j].x - a0.x, dy = tb[j].y - a0.y;
+        const float t = kDistance + kStretch * std::sqrt(dx * dx + dy * dy);
+        discs += kPi * t * t;
+    }
+    const double meanDisc = tb.empty() ? 0 : discs / double(tb.size());
+    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
     return g;
 }
 
@@ -272,7 +291,9 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         const Pair &p = chosen[size_t(order[size_t(t)])];
         const Agreement g = agreeAt(pa, pb, p.a, p.b);
         const double denom = double(std::max(g.sharedA, kMinShared)) * double(std::max(g.sharedB, kMinShared));
-        global = std::max(global, double(g.matched) * double(g.matched) / denom);
+        // Dense minutiae (noisy prints) agree by chance more often: only what is beyond chance counts.
+        const double beyondChance = std::max(0.0, double(g.matched) - g.chance);
+        global = std::max(global, beyondChance * beyondChance / denom);
     }
     return combine(local, global);
 }

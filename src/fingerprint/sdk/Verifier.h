@@ -18,7 +18,7 @@ public:
 
     // The fixed operating point, chosen on the real sample sets for a false match rate at or
     // below 1 in 10,000 (see docs/fingerprint.md).
-    static constexpr double threshold() { return 0.30; }
+    static constexpr double threshold() { return 0.34; }
 };
 
 } // namespace fpsdk
