@@ -3,7 +3,7 @@
 #include <QByteArrayList>
 #include <QString>
 
-// The minutiae records that the demo company registers for an employee: the
-// synthetic finger of that employee number (the simulated reader places the
-// same finger), one record per registration impression.
+// The minutiae records that the demo company registers for an employee: two
+// synthetic fingers whose masters follow from the employee number, so that the
+// simulated reader can make new impressions of them at any time.
 QByteArrayList demoFingerprintRecords(const QString &empNum);

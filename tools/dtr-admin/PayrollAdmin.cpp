@@ -3,6 +3,7 @@
 #include "CsvReader.h"
 #include "DemoCompany.h"
 #include "EmbeddedConnection.h"
+#include "FingerEnrolment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,6 +205,47 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
                 report(QStringLiteral("employees %1/%2").arg(r).arg(total));
         }
         report(QStringLiteral("%1 employees imported").arg(total));
+        return DbStatus::success();
+    });
+}
+
+DbStatus PayrollAdmin::enrollFingerprints(const QString &empNum, const QStringList &imageFiles)
+{
+    // Every image is turned into a record before anything is written.
+    QByteArrayList records;
+    for (const QString &file : imageFiles) {
+        const DbResult<QByteArray> record = enrolmentRecordFromFile(file);
+        if (!record.ok())
+            return record.status;
+        records << record.value;
+    }
+    auto opened = EmbeddedConnection::open(m_path, m_hostName);
+    if (!opened.ok())
+        return opened.status;
+    return inTransaction(*opened.value, [&]() -> DbStatus {
+        QSqlDatabase db = opened.value->database();
+        QSqlQuery known(db);
+        known.prepare(QStringLiteral("SELECT (SELECT count(*) FROM tbpMaster WHERE empnum = ?) + "
+                                     "(SELECT count(*) FROM tbcMaster WHERE empnum = ?), "
+                                     "(SELECT coalesce(max(FingerIndex), 0) FROM tbcFingerPrint WHERE empnum = ?)"));
+        known.addBindValue(empNum);
+        known.addBindValue(empNum);
+        known.addBindValue(empNum);
+        if (!known.exec() || !known.next())
+            return DbStatus::failure(errorOf(known));
+        if (known.value(0).toInt() == 0)
+            return DbStatus::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
+        int finger = known.value(1).toInt();
+        for (const QByteArray &record : std::as_const(records)) {
+            QSqlQuery insert(db);
+            insert.prepare(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"));
+            insert.addBindValue(empNum);
+            insert.addBindValue(++finger);
+            insert.addBindValue(record);
+            if (!insert.exec())
+                return DbStatus::failure(errorOf(insert));
+        }
+        report(QStringLiteral("%1 fingerprint(s) registered for employee %2").arg(records.size()).arg(empNum));
         return DbStatus::success();
     });
 }

@@ -26,6 +26,8 @@ public:
     // Adds or updates employees from CSV with a header row (see README); all or nothing.
     // table: "tbpMaster", "tbcMaster" or "both".
     DbStatus importEmployees(const QString &csvPath, const QString &table);
+    // Registers one fingerprint per image for an employee of the masters; all or nothing.
+    DbStatus enrollFingerprints(const QString &empNum, const QStringList &imageFiles);
     // The punch table as CSV with a header row, newest first.
     DbStatus writePunches(QTextStream &out, const QString &empNum);
 

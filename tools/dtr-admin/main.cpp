@@ -22,6 +22,7 @@ const char kUsage[] =
     "                                add or update employees (header: empnum,Lastname,Firstname,\n"
     "                                MiddleName,DepartmentCode,MachineNum,Photo)\n"
     "  punches [--employee N]        print the punches as CSV, newest first\n"
+    "  enroll EMPNUM IMAGE...        register fingerprints of an employee, one row per image\n"
     "On a server (init and demo: PostgreSQL only):\n"
     "  init | demo                   install the schema and procedures (demo: and the demo company)\n"
     "  procedures                    replace the procedure bodies of an installed database\n"
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
         status = admin.addTerminal(args.at(1), args.at(2));
     } else if (command == QLatin1String("employee") && args.size() == 2 && args.at(0) == QLatin1String("import")) {
         status = admin.importEmployees(args.at(1), table);
+    } else if (command == QLatin1String("enroll") && args.size() >= 2) {
+        status = admin.enrollFingerprints(args.at(0), args.mid(1));
     } else if (command == QLatin1String("punches") && args.isEmpty()) {
         QTextStream out(stdout);
         status = admin.writePunches(out, employee);

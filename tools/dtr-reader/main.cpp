@@ -1,7 +1,8 @@
 // dtr-reader: puts a finger on the kiosk's simulated reader, or attaches and
 // removes that reader.
 //
-//   dtr-reader [--socket PATH] place EMPNUM      a fresh impression of that employee's registered finger
+//   dtr-reader [--socket PATH] place EMPNUM [--finger 1|2]
+//                                                a fresh impression of that employee's registered finger
 //   dtr-reader [--socket PATH] place --impostor  a finger of nobody
 //   dtr-reader [--socket PATH] place --image FILE
 //   dtr-reader [--socket PATH] connect | disconnect
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: dtr-reader [--socket PATH] place EMPNUM | place --impostor | place --image FILE"
+const char kUsage[] = "Usage: dtr-reader [--socket PATH] place EMPNUM [--finger 1|2] | place --impostor | place --image FILE"
                       " | connect | disconnect\n";
 
 QString defaultSocket()
@@ -75,6 +76,16 @@ int main(int argc, char *argv[])
         socketPath = args.at(at + 1);
         args.remove(at, 2);
     }
+    int finger = 1;
+    const qsizetype fingerAt = args.indexOf(QStringLiteral("--finger"));
+    if (fingerAt >= 0) {
+        finger = fingerAt + 1 < args.size() ? args.at(fingerAt + 1).toInt() : 0;
+        if (finger != 1 && finger != 2) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        args.remove(fingerAt, 2);
+    }
     if (args == QStringList{QStringLiteral("connect")})
         return send(socketPath, "CONNECT\n");
     if (args == QStringList{QStringLiteral("disconnect")})
@@ -109,7 +120,7 @@ int main(int argc, char *argv[])
         if (empNum.isEmpty() || empNum.size() > 10
             || !std::all_of(empNum.begin(), empNum.end(), [](QChar c) { return c.isDigit(); }))
             return fail(QStringLiteral("the employee number must be 1 to 10 digits"));
-        seed = DemoFinger::seedForEmployee(empNum);
+        seed = DemoFinger::seedForEmployee(empNum, finger);
     }
     return send(socketPath, placeRequest(fpsynth::FingerprintSynthesizer::impression(seed, impression), 500));
 }

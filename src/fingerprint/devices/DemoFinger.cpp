@@ -14,9 +14,11 @@ std::uint64_t fnv1a(const QByteArray &bytes)
 
 namespace DemoFinger {
 
-std::uint64_t seedForEmployee(const QString &empNum)
+std::uint64_t seedForEmployee(const QString &empNum, int finger)
 {
-    return fnv1a("dtr-demo-finger:" + empNum.trimmed().toUtf8());
+    // The first finger keeps the plain key, so that its seed does not depend on how many fingers there are.
+    const QByteArray key = "dtr-demo-finger:" + empNum.trimmed().toUtf8();
+    return fnv1a(finger <= 1 ? key : key + '#' + QByteArray::number(finger));
 }
 
 std::uint64_t impostorSeed(std::uint64_t nonce)

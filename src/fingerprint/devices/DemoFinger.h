@@ -8,11 +8,13 @@
 // same finger everywhere.
 namespace DemoFinger {
 
-std::uint64_t seedForEmployee(const QString &empNum);
+// finger: 1 or 2, the two fingers the demo company registers per employee.
+std::uint64_t seedForEmployee(const QString &empNum, int finger = 1);
 // A finger that belongs to nobody of the demo company.
 std::uint64_t impostorSeed(std::uint64_t nonce);
 
-// Impressions used for registration; placements on the simulated reader use others.
-inline constexpr int kRegisteredImpressions[] = {0, 1};
+inline constexpr int kRegisteredFingers[] = {1, 2};
+// The impression used for registration; placements on the simulated reader use others.
+inline constexpr int kRegisteredImpression = 0;
 
 } // namespace DemoFinger

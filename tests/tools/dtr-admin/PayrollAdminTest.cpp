@@ -2,6 +2,9 @@
 #include "DemoCompany.h"
 #include "EmbeddedConnection.h"
 #include "PayrollAdmin.h"
+#include "fp-synth/FingerprintSynthesizer.h"
+
+#include <QImage>
 
 #include <QFile>
 #include <QSqlQuery>
@@ -99,6 +102,48 @@ TEST_F(PayrollAdminTest, TerminalsAndPunchesNeedAnExistingDatabase)
     ASSERT_TRUE(admin.writePunches(out, {}).ok());
     out.flush();
     EXPECT_EQ(text, QStringLiteral("empnum,TransDate,TransType,ControlCode,Terminal,EntryDate\n"));
+}
+
+TEST_F(PayrollAdminTest, EnrollRegistersEveryImageOrNothing)
+{
+    ASSERT_TRUE(admin.init().ok());
+    write(QStringLiteral("e.csv"), "empnum,Lastname\n10001,Cruz\n");
+    ASSERT_TRUE(admin.importEmployees(dir.filePath(QStringLiteral("e.csv")), QStringLiteral("tbpMaster")).ok());
+    const QString finger1 = dir.filePath(QStringLiteral("f1.png"));
+    const QString finger2 = dir.filePath(QStringLiteral("f2.png"));
+    ASSERT_TRUE(fpsynth::FingerprintSynthesizer::toQImage(fpsynth::FingerprintSynthesizer::impression(11, 0)).save(finger1));
+    ASSERT_TRUE(fpsynth::FingerprintSynthesizer::toQImage(fpsynth::FingerprintSynthesizer::impression(12, 0)).save(finger2));
+    const QString blank = dir.filePath(QStringLiteral("blank.png"));
+    QImage white(300, 300, QImage::Format_Grayscale8);
+    white.fill(255);
+    ASSERT_TRUE(white.save(blank));
+    const QString notImage = write(QStringLiteral("note.png"), "hello");
+
+    struct Case
+    {
+        const char *name;
+        QString empNum;
+        QStringList images;
+        const char *mentions;
+    };
+    const Case cases[] = {
+        {"unknown employee", QStringLiteral("999"), {finger1}, "999"},
+        {"a blank picture after a good one", QStringLiteral("10001"), {finger1, blank}, "blank.png"},
+        {"not an image", QStringLiteral("10001"), {notImage}, "note.png"},
+        {"missing file", QStringLiteral("10001"), {dir.filePath(QStringLiteral("none.png"))}, "none.png"},
+    };
+    for (const Case &c : cases) {
+        const DbStatus status = admin.enrollFingerprints(c.empNum, c.images);
+        EXPECT_FALSE(status.ok()) << c.name;
+        EXPECT_TRUE(status.description().contains(QString::fromLatin1(c.mentions))) << c.name << ": "
+                                                                                    << status.description().toStdString();
+    }
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbcFingerPrint"), 0);
+
+    ASSERT_TRUE(admin.enrollFingerprints(QStringLiteral("10001"), {finger1, finger2}).ok());
+    ASSERT_TRUE(admin.enrollFingerprints(QStringLiteral("10001"), {finger1}).ok());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbcFingerPrint WHERE empnum = '10001' AND hex(substr(FingerPrint, 1, 4)) = '464D5200'"), 3);
+    EXPECT_EQ(count(db, "SELECT max(FingerIndex) FROM tbcFingerPrint"), 3);
 }
 
 TEST(CsvReader, FieldsQuotesAndLines)
