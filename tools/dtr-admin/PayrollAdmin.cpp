@@ -1,6 +1,7 @@
 #include "PayrollAdmin.h"
 
 #include "CsvReader.h"
+#include "AdminTransaction.h"
 #include "DemoCompany.h"
 #include "EmbeddedConnection.h"
 #include "FingerEnrolment.h"
@@ -20,22 +21,6 @@ QString errorOf(const QSqlQuery &q)
 {
     const QSqlError e = q.lastError();
     return (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
-}
-
-// Runs fill inside one transaction on an open file; rolls back on failure.
-DbStatus inTransaction(EmbeddedConnection &connection, const std::function<DbStatus()> &fill)
-{
-    QSqlDatabase db = connection.database();
-    if (!db.transaction())
-        return DbStatus::failure(db.lastError().text());
-    DbStatus status = fill();
-    if (!status.ok()) {
-        db.rollback();
-        return status;
-    }
-    if (!db.commit())
-        return DbStatus::failure(db.lastError().text());
-    return status;
 }
 
 } // namespace
@@ -67,7 +52,7 @@ DbStatus PayrollAdmin::createAside(const std::function<DbStatus(EmbeddedConnecti
         if (!created.ok()) {
             status = created.status;
         } else {
-            status = inTransaction(*created.value, [&] { return fill(*created.value); });
+            status = inTransaction(created.value->database(), [&] { return fill(*created.value); });
             if (status.ok()) {
                 QSqlQuery checkpoint(created.value->database());
                 checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -98,7 +83,7 @@ DbStatus PayrollAdmin::addTerminal(const QString &host, const QString &saveAs)
     auto opened = EmbeddedConnection::open(m_path, m_hostName);
     if (!opened.ok())
         return opened.status;
-    return inTransaction(*opened.value, [&] {
+    return inTransaction(opened.value->database(), [&] {
         QSqlQuery q(opened.value->database());
         q.prepare(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, ?)"));
         q.addBindValue(host.trimmed());
@@ -149,7 +134,7 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
     const QDir csvFolder = QFileInfo(csvPath).dir();
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
 
-    return inTransaction(*opened.value, [&]() -> DbStatus {
+    return inTransaction(opened.value->database(), [&]() -> DbStatus {
         QSet<QString> seen;
         const int total = int(csv.records.size()) - 1;
         for (int r = 1; r < csv.records.size(); ++r) {
@@ -222,7 +207,7 @@ DbStatus PayrollAdmin::enrollFingerprints(const QString &empNum, const QStringLi
     auto opened = EmbeddedConnection::open(m_path, m_hostName);
     if (!opened.ok())
         return opened.status;
-    return inTransaction(*opened.value, [&]() -> DbStatus {
+    return inTransaction(opened.value->database(), [&]() -> DbStatus {
         QSqlDatabase db = opened.value->database();
         QSqlQuery known(db);
         known.prepare(QStringLiteral("SELECT (SELECT count(*) FROM tbpMaster WHERE empnum = ?) + "

@@ -1,5 +1,6 @@
 #include "ServerAdmin.h"
 
+#include "AdminTransaction.h"
 #include "DemoCompany.h"
 #include "ServerConnection.h"
 #include "ServerSchema.h"
@@ -19,21 +20,6 @@ DbStatus onlyPostgreSql(const DatabaseSettings &settings)
                                             "is prepared by its administrator (docs/database.md)."));
 }
 
-// Runs work in one transaction on the connection; rolls back on failure.
-DbStatus inTransaction(ServerConnection &connection, const std::function<DbStatus()> &work)
-{
-    QSqlDatabase db = connection.database();
-    if (!db.transaction())
-        return DbStatus::failure(db.lastError().text());
-    const DbStatus status = work();
-    if (!status.ok()) {
-        db.rollback();
-        return status;
-    }
-    if (!db.commit())
-        return DbStatus::failure(db.lastError().text());
-    return status;
-}
 
 } // namespace
 
@@ -61,7 +47,7 @@ DbStatus ServerAdmin::install(bool withDemo)
     const QStringList statements = ServerSchema::postgreSqlStatements();
     if (statements.isEmpty())
         return DbStatus::failure(QStringLiteral("This build holds no schema for the server."));
-    return inTransaction(connection, [&]() -> DbStatus {
+    return inTransaction(connection.database(), [&]() -> DbStatus {
         for (const QString &statement : statements) {
             const DbStatus status = connection.executeScript(statement);
             if (!status.ok())
