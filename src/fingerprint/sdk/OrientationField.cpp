@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace fpsdk {
 
@@ -27,6 +28,11 @@ void gaussianOnBlocks(const FloatGrid &c, const FloatGrid &s, const FloatGrid *w
                       FloatGrid &oc, FloatGrid &os)
 {
     const int r = std::max(1, int(std::ceil(sigma * 2)));
+    const int side = 2 * r + 1;
+    std::vector<float> kernel(size_t(side * side));
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            kernel[size_t((dy + r) * side + dx + r)] = std::exp(-float(dx * dx + dy * dy) / (2 * sigma * sigma));
     const int w = c.width, h = c.height;
     oc = FloatGrid(w, h);
     os = FloatGrid(w, h);
@@ -38,7 +44,7 @@ void gaussianOnBlocks(const FloatGrid &c, const FloatGrid &s, const FloatGrid *w
                     const int xx = x + dx, yy = y + dy;
                     if (!c.contains(xx, yy))
                         continue;
-                    float k = std::exp(-float(dx * dx + dy * dy) / (2 * sigma * sigma));
+                    float k = kernel[size_t((dy + r) * side + dx + r)];
                     if (weight)
                         k *= weight->at(xx, yy);
                     ac += k * c.at(xx, yy);
