@@ -100,19 +100,6 @@ FloatGrid ImageFilters::localNormalize(const FloatGrid &in, int radius)
     return out;
 }
 
-float ImageFilters::sample(const FloatGrid &in, float x, float y)
-{
-    x = std::clamp(x, 0.0f, float(in.width - 1));
-    y = std::clamp(y, 0.0f, float(in.height - 1));
-    const int x0 = std::min(int(x), in.width - 2 < 0 ? 0 : in.width - 2);
-    const int y0 = std::min(int(y), in.height - 2 < 0 ? 0 : in.height - 2);
-    const int x1 = std::min(x0 + 1, in.width - 1), y1 = std::min(y0 + 1, in.height - 1);
-    const float fx = x - float(x0), fy = y - float(y0);
-    const float top = in.at(x0, y0) * (1 - fx) + in.at(x1, y0) * fx;
-    const float bottom = in.at(x0, y1) * (1 - fx) + in.at(x1, y1) * fx;
-    return top * (1 - fy) + bottom * fy;
-}
-
 GreyImage ImageFilters::resize(const GreyImage &in, int width, int height)
 {
     GreyImage out(width, height);
