@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -62,17 +64,81 @@ const KernelBank &bank()
 
 } // namespace
 
+namespace {
+
+// Eight neighbouring pixels of a row, filtered together: each lane sums its taps in the same
+// order whatever instructions the machine offers, so every build gives the same ridges.
+using Lanes = float __attribute__((vector_size(32)));
+
+// Responses at eight consecutive pixels; `origin` is the top-left of the first one's window.
+[[gnu::always_inline]] inline void respond(const float *origin, std::size_t stride, const float *k, Lanes &acc)
+{
+    acc = Lanes{};
+    for (int ky = 0; ky < kSide; ++ky) {
+        const float *row = origin + std::size_t(ky) * stride;
+        for (int kx = 0; kx < kSide; ++kx) {
+            Lanes v;
+            std::memcpy(&v, row + kx, sizeof v);
+            acc += v * k[ky * kSide + kx];
+        }
+    }
+}
+
+struct Inputs {
+    const float *padded;
+    std::size_t stride;
+    const Grid<std::uint8_t> *orientation; // per 4 x 4 pixels
+    const RidgeFrequency *frequency;
+    const Segmentation *area;
+};
+
+[[gnu::target_clones("avx2", "default")]] void filterAll(const Inputs &in, Grid<std::uint8_t> &out)
+{
+    const KernelBank &kb = bank();
+    const int w = out.width, h = out.height;
+    std::uint8_t fg[8];
+    for (int y = 0; y < h; ++y)
+        for (int x0 = 0; x0 < w; x0 += 8) {
+            bool any = false;
+            for (int i = 0; i < 8; ++i) {
+                fg[i] = x0 + i < w && in.area->isForeground(x0 + i, y);
+                any |= fg[i] != 0;
+            }
+            if (!any)
+                continue;
+            // One period per 8 x 8 block, one orientation per 4 x 4 cell.
+            const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y))), kMinPeriod, kMaxPeriod);
+            const int cx = x0 / 4;
+            const int o0 = in.orientation->at(cx, y / 4);
+            const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y / 4) : o0;
+            const float *origin = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
+            Lanes r, second;
+            respond(origin, in.stride, kb.kernel(o0, p), r);
+            if (o1 != o0) {
+                respond(origin, in.stride, kb.kernel(o1, p), second);
+                for (int i = 4; i < 8; ++i)
+                    r[i] = second[i];
+            }
+            // Ridges are dark: a negative response is a ridge.
+            for (int i = 0; i < 8; ++i)
+                if (fg[i])
+                    out.at(x0 + i, y) = r[i] < 0 ? 1 : 0;
+        }
+}
+
+} // namespace
+
 Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
                                          const RidgeFrequency &frequency, const Segmentation &area)
 {
     const int w = normalized.width, h = normalized.height;
-    // Padded copy so the kernel loop needs no edge tests.
-    const int pw = w + 2 * kRadius;
+    // Padded copy so the kernel loop needs no edge tests; eight more columns for the last
+    // group of eight pixels of a row.
+    const int pw = w + 2 * kRadius + 8;
     std::vector<float> padded(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
     for (int y = 0; y < h; ++y)
         std::copy_n(&normalized.at(0, y), w, &padded[size_t(y + kRadius) * size_t(pw) + kRadius]);
 
-    const KernelBank &kb = bank();
     Grid<std::uint8_t> out(w, h, 0);
     // The orientation changes slowly: one kernel choice per 4 x 4 pixels is enough.
     constexpr int kStep = 4;
@@ -83,23 +149,7 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
             const float a = field.angleAt(float(cx * kStep) + kStep / 2.0f, float(cy * kStep) + kStep / 2.0f);
             orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
         }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (!area.isForeground(x, y))
-                continue;
-            const int o = orientation.at(x / kStep, y / kStep);
-            const int p = std::clamp(int(std::lround(frequency.periodAt(x, y))), kMinPeriod, kMaxPeriod);
-            const float *k = kb.kernel(o, p);
-            float acc = 0;
-            for (int ky = 0; ky < kSide; ++ky) {
-                const float *row = &padded[size_t(y + ky) * size_t(pw) + size_t(x)];
-                const float *kr = k + ky * kSide;
-                for (int kx = 0; kx < kSide; ++kx)
-                    acc += row[kx] * kr[kx];
-            }
-            // Ridges are dark: a negative response is a ridge.
-            out.at(x, y) = acc < 0 ? 1 : 0;
-        }
+    filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area}, out);
     return out;
 }
 
