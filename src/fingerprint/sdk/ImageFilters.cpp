@@ -68,6 +68,50 @@ void ImageFilters::sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy)
     }
 }
 
+namespace {
+
+// One output pixel from the window sums: the same formula everywhere, so that the vectorised
+// middle of each row gives exactly what the edges would.
+[[gnu::always_inline]] inline float normalized(float value, double sum, double sum2, double n)
+{
+    const double mean = sum / n;
+    const double dev = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+    const double v = (value - mean) / std::max(dev, 6.0);
+    return float(std::clamp(v, -3.0, 3.0));
+}
+
+// Rows of localNormalize from the integral images `s` and `s2` ((w + 1) x (h + 1)).
+[[gnu::target_clones("avx2", "default")]] void normalizeRows(const FloatGrid &in, const double *s, const double *s2,
+                                                              int radius, FloatGrid &out)
+{
+    const int w = in.width, h = in.height;
+    const size_t stride = size_t(w + 1);
+    for (int y = 0; y < h; ++y) {
+        const int ya = std::max(0, y - radius), yb = std::min(h, y + radius + 1);
+        const double *ta = s + size_t(ya) * stride, *tb = s + size_t(yb) * stride;
+        const double *qa = s2 + size_t(ya) * stride, *qb = s2 + size_t(yb) * stride;
+        const float *src = &in.at(0, y);
+        float *dst = &out.at(0, y);
+        auto edge = [&](int x) {
+            const int xa = std::max(0, x - radius), xb = std::min(w, x + radius + 1);
+            const double n = double(xb - xa) * double(yb - ya);
+            dst[x] = normalized(src[x], tb[xb] - tb[xa] - ta[xb] + ta[xa], qb[xb] - qb[xa] - qa[xb] + qa[xa], n);
+        };
+        const int first = std::min(radius, w), last = std::max(first, w - radius - 1); // middle: [first, last)
+        for (int x = 0; x < first; ++x)
+            edge(x);
+        const double n = double(2 * radius + 1) * double(yb - ya);
+        for (int x = first; x < last; ++x) {
+            const int xa = x - radius, xb = x + radius + 1;
+            dst[x] = normalized(src[x], tb[xb] - tb[xa] - ta[xb] + ta[xa], qb[xb] - qb[xa] - qa[xb] + qa[xa], n);
+        }
+        for (int x = last; x < w; ++x)
+            edge(x);
+    }
+}
+
+} // namespace
+
 FloatGrid ImageFilters::localNormalize(const FloatGrid &in, int radius)
 {
     const int w = in.width, h = in.height;
@@ -84,19 +128,7 @@ FloatGrid ImageFilters::localNormalize(const FloatGrid &in, int radius)
         }
     }
     FloatGrid out(w, h);
-    for (int y = 0; y < h; ++y) {
-        const int ya = std::max(0, y - radius), yb = std::min(h, y + radius + 1);
-        for (int x = 0; x < w; ++x) {
-            const int xa = std::max(0, x - radius), xb = std::min(w, x + radius + 1);
-            const double n = double(xb - xa) * double(yb - ya);
-            const double sum = s[idx(xb, yb)] - s[idx(xa, yb)] - s[idx(xb, ya)] + s[idx(xa, ya)];
-            const double sum2 = s2[idx(xb, yb)] - s2[idx(xa, yb)] - s2[idx(xb, ya)] + s2[idx(xa, ya)];
-            const double mean = sum / n;
-            const double dev = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
-            const double v = (in.at(x, y) - mean) / std::max(dev, 6.0);
-            out.at(x, y) = float(std::clamp(v, -3.0, 3.0));
-        }
-    }
+    normalizeRows(in, s.data(), s2.data(), radius, out);
     return out;
 }
 

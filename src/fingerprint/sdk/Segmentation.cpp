@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace fpsdk {
@@ -114,43 +115,44 @@ Segmentation Segmentation::compute(const OrientationField &field, int width, int
     s.m_count = int(std::count(s.m_blocks.data.begin(), s.m_blocks.data.end(), 1));
 
     // Chamfer distance to the background at pixel level; the image border counts as background.
+    // Worked out on a copy with a one-pixel border of zeros, so no step needs a range test.
     constexpr int B = OrientationField::kBlock;
-    s.m_depth = FloatGrid(width, height);
+    const int pw = width + 2;
+    std::vector<float> d(size_t(pw) * size_t(height + 2), 0.0f);
     const float big = 1e6f;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t *blocks = &s.m_blocks.at(0, std::min(y / B, bh - 1));
+        float *row = &d[size_t(y + 1) * size_t(pw) + 1];
         for (int x = 0; x < width; ++x)
-            s.m_depth.at(x, y) = s.m_blocks.at(std::min(x / B, bw - 1), std::min(y / B, bh - 1)) ? big : 0.0f;
-    auto relax = [&](int x, int y, int dx, int dy, float cost) {
-        const float v = s.m_depth.contains(x + dx, y + dy) ? s.m_depth.at(x + dx, y + dy) : 0.0f;
-        s.m_depth.at(x, y) = std::min(s.m_depth.at(x, y), v + cost);
-    };
+            row[x] = blocks[std::min(x / B, bw - 1)] ? big : 0.0f;
+    }
+    const std::ptrdiff_t up = -std::ptrdiff_t(pw);
+    for (int y = 0; y < height; ++y) {
+        float *row = &d[size_t(y + 1) * size_t(pw) + 1];
+        for (int x = 0; x < width; ++x) {
+            float *q = row + x;
+            // The previous row's terms first: only the left neighbour is on the critical path.
+            if (*q > 0) {
+                const float fromAbove = std::min({*q, q[up] + 1.0f, q[up - 1] + 1.4142f, q[up + 1] + 1.4142f});
+                *q = std::min(fromAbove, q[-1] + 1.0f);
+            }
+        }
+    }
+    const std::ptrdiff_t down = pw;
+    for (int y = height - 1; y >= 0; --y) {
+        float *row = &d[size_t(y + 1) * size_t(pw) + 1];
+        for (int x = width - 1; x >= 0; --x) {
+            float *q = row + x;
+            if (*q > 0) {
+                const float fromBelow = std::min({*q, q[down] + 1.0f, q[down + 1] + 1.4142f, q[down - 1] + 1.4142f});
+                *q = std::min(fromBelow, q[1] + 1.0f);
+            }
+        }
+    }
+    s.m_depth = FloatGrid(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (s.m_depth.at(x, y) > 0) {
-                relax(x, y, -1, 0, 1.0f);
-                relax(x, y, 0, -1, 1.0f);
-                relax(x, y, -1, -1, 1.4142f);
-                relax(x, y, 1, -1, 1.4142f);
-            }
-    for (int y = height - 1; y >= 0; --y)
-        for (int x = width - 1; x >= 0; --x)
-            if (s.m_depth.at(x, y) > 0) {
-                relax(x, y, 1, 0, 1.0f);
-                relax(x, y, 0, 1, 1.0f);
-                relax(x, y, 1, 1, 1.4142f);
-                relax(x, y, -1, 1, 1.4142f);
-            }
+        std::copy_n(&d[size_t(y + 1) * size_t(pw) + 1], width, &s.m_depth.at(0, y));
     return s;
-}
-
-bool Segmentation::isForeground(int x, int y) const
-{
-    return m_depth.contains(x, y) && m_depth.at(x, y) > 0;
-}
-
-float Segmentation::depth(int x, int y) const
-{
-    return m_depth.contains(x, y) ? m_depth.at(x, y) : 0.0f;
 }
 
 } // namespace fpsdk

@@ -15,9 +15,9 @@ public:
 
     const Grid<std::uint8_t> &blockMask() const { return m_blocks; }
     int foregroundBlocks() const { return m_count; }
-    bool isForeground(int x, int y) const;
+    bool isForeground(int x, int y) const { return m_depth.contains(x, y) && m_depth.at(x, y) > 0; }
     // Distance in pixels from (x, y) to the nearest background pixel (0 outside).
-    float depth(int x, int y) const;
+    float depth(int x, int y) const { return m_depth.contains(x, y) ? m_depth.at(x, y) : 0.0f; }
 
 private:
     Grid<std::uint8_t> m_blocks;
