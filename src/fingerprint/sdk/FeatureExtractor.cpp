@@ -17,13 +17,12 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
 {
     if (image.isEmpty())
         return Status::NoSample;
-    const FloatGrid grey = ImageFilters::toFloat(image);
-    OrientationField field = known ? known->field : OrientationField::compute(grey);
+    OrientationField field = known ? known->field : OrientationField::compute(ImageFilters::toFloat(image));
     const Segmentation area = known ? known->area : Segmentation::compute(field, image.width, image.height);
     if (area.foregroundBlocks() == 0)
         return Status::NoRidges;
     field.smooth(area.blockMask());
-    const FloatGrid normalized = ImageFilters::localNormalize(grey, 7);
+    const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
     Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
     Thinning::thin(skeleton);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace fpsdk {
 
@@ -80,55 +82,60 @@ namespace {
     return float(std::clamp(v, -3.0, 3.0));
 }
 
-// Rows of localNormalize from the integral images `s` and `s2` ((w + 1) x (h + 1)).
-[[gnu::target_clones("avx2", "default")]] void normalizeRows(const FloatGrid &in, const double *s, const double *s2,
-                                                              int radius, FloatGrid &out)
+// One row of localNormalize from the window sums of its columns, as prefix sums over x:
+// the window [xa, xb) holds p[xb] - p[xa] (exact: sums of whole grey levels).
+[[gnu::target_clones("avx2", "default")]] void normalizeRow(const std::uint8_t *src, const double *p, const double *p2,
+                                                             int w, int radius, int rows, float *dst)
 {
-    const int w = in.width, h = in.height;
-    const size_t stride = size_t(w + 1);
-    for (int y = 0; y < h; ++y) {
-        const int ya = std::max(0, y - radius), yb = std::min(h, y + radius + 1);
-        const double *ta = s + size_t(ya) * stride, *tb = s + size_t(yb) * stride;
-        const double *qa = s2 + size_t(ya) * stride, *qb = s2 + size_t(yb) * stride;
-        const float *src = &in.at(0, y);
-        float *dst = &out.at(0, y);
-        auto edge = [&](int x) {
-            const int xa = std::max(0, x - radius), xb = std::min(w, x + radius + 1);
-            const double n = double(xb - xa) * double(yb - ya);
-            dst[x] = normalized(src[x], tb[xb] - tb[xa] - ta[xb] + ta[xa], qb[xb] - qb[xa] - qa[xb] + qa[xa], n);
-        };
-        const int first = std::min(radius, w), last = std::max(first, w - radius - 1); // middle: [first, last)
-        for (int x = 0; x < first; ++x)
-            edge(x);
-        const double n = double(2 * radius + 1) * double(yb - ya);
-        for (int x = first; x < last; ++x) {
-            const int xa = x - radius, xb = x + radius + 1;
-            dst[x] = normalized(src[x], tb[xb] - tb[xa] - ta[xb] + ta[xa], qb[xb] - qb[xa] - qa[xb] + qa[xa], n);
-        }
-        for (int x = last; x < w; ++x)
-            edge(x);
-    }
+    auto edge = [&](int x) {
+        const int xa = std::max(0, x - radius), xb = std::min(w, x + radius + 1);
+        dst[x] = normalized(src[x], p[xb] - p[xa], p2[xb] - p2[xa], double(xb - xa) * double(rows));
+    };
+    const int first = std::min(radius, w), last = std::max(first, w - radius - 1); // middle: [first, last)
+    for (int x = 0; x < first; ++x)
+        edge(x);
+    const double n = double(2 * radius + 1) * double(rows);
+    for (int x = first; x < last; ++x)
+        dst[x] = normalized(src[x], p[x + radius + 1] - p[x - radius], p2[x + radius + 1] - p2[x - radius], n);
+    for (int x = last; x < w; ++x)
+        edge(x);
 }
 
 } // namespace
 
-FloatGrid ImageFilters::localNormalize(const FloatGrid &in, int radius)
+FloatGrid ImageFilters::localNormalize(const GreyImage &in, int radius)
 {
     const int w = in.width, h = in.height;
-    std::vector<double> s(size_t(w + 1) * size_t(h + 1), 0.0), s2(s.size(), 0.0);
-    auto idx = [w](int x, int y) { return size_t(y) * size_t(w + 1) + size_t(x); };
-    for (int y = 0; y < h; ++y) {
-        double row = 0, row2 = 0;
-        for (int x = 0; x < w; ++x) {
-            const double v = in.at(x, y);
-            row += v;
-            row2 += v * v;
-            s[idx(x + 1, y + 1)] = s[idx(x + 1, y)] + row;
-            s2[idx(x + 1, y + 1)] = s2[idx(x + 1, y)] + row2;
-        }
-    }
     FloatGrid out(w, h);
-    normalizeRows(in, s.data(), s2.data(), radius, out);
+    // Sums over the window's rows, per column, moved down one row at a time.
+    std::vector<std::int64_t> column(size_t(w), 0), column2(size_t(w), 0);
+    std::vector<double> p(size_t(w) + 1, 0.0), p2(size_t(w) + 1, 0.0);
+    int top = 0, bottom = 0; // rows [top, bottom) are in the column sums
+    for (int y = 0; y < h; ++y) {
+        const int ya = std::max(0, y - radius), yb = std::min(h, y + radius + 1);
+        for (; bottom < yb; ++bottom) {
+            const std::uint8_t *row = &in.at(0, bottom);
+            for (int x = 0; x < w; ++x) {
+                column[size_t(x)] += row[x];
+                column2[size_t(x)] += int(row[x]) * int(row[x]);
+            }
+        }
+        for (; top < ya; ++top) {
+            const std::uint8_t *row = &in.at(0, top);
+            for (int x = 0; x < w; ++x) {
+                column[size_t(x)] -= row[x];
+                column2[size_t(x)] -= int(row[x]) * int(row[x]);
+            }
+        }
+        std::int64_t run = 0, run2 = 0;
+        for (int x = 0; x < w; ++x) {
+            run += column[size_t(x)];
+            run2 += column2[size_t(x)];
+            p[size_t(x) + 1] = double(run);
+            p2[size_t(x) + 1] = double(run2);
+        }
+        normalizeRow(&in.at(0, y), p.data(), p2.data(), w, radius, yb - ya, &out.at(0, y));
+    }
     return out;
 }
 

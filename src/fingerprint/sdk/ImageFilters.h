@@ -16,7 +16,7 @@ public:
     // Sobel gradients divided by 8, so they are in grey levels per pixel.
     static void sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy);
     // (v - local mean) / local deviation over a (2r+1)^2 window, clamped to [-3, 3].
-    static FloatGrid localNormalize(const FloatGrid &in, int radius);
+    static FloatGrid localNormalize(const GreyImage &in, int radius);
     // Bilinear sample with edge clamping.
     static float sample(const FloatGrid &in, float x, float y);
     // Bilinear resampling to the given size.
