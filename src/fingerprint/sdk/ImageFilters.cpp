@@ -26,19 +26,27 @@ FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
         v /= sum;
     const int w = in.width, h = in.height;
     FloatGrid tmp(w, h), out(w, h);
-    // Edge clamping only where the kernel reaches past the border.
+    // Edge clamping only where the kernel reaches past the border; in between, each tap is
+    // added to a whole run of pixels at once, in the same order as pixel by pixel.
     for (int y = 0; y < h; ++y) {
         const float *row = &in.at(0, y);
-        for (int x = 0; x < w; ++x) {
+        float *dst = &tmp.at(0, y);
+        auto edge = [&](int x) {
             float acc = 0;
-            if (x >= r && x < w - r)
-                for (int i = -r; i <= r; ++i)
-                    acc += k[size_t(i + r)] * row[x + i];
-            else
-                for (int i = -r; i <= r; ++i)
-                    acc += k[size_t(i + r)] * row[std::clamp(x + i, 0, w - 1)];
-            tmp.at(x, y) = acc;
+            for (int i = -r; i <= r; ++i)
+                acc += k[size_t(i + r)] * row[std::clamp(x + i, 0, w - 1)];
+            dst[x] = acc;
+        };
+        const int first = std::min(r, w), last = std::max(first, w - r); // middle: [first, last)
+        for (int x = 0; x < first; ++x)
+            edge(x);
+        for (int i = -r; i <= r; ++i) {
+            const float ki = k[size_t(i + r)];
+            for (int x = first; x < last; ++x)
+                dst[x] += ki * row[x + i];
         }
+        for (int x = last; x < w; ++x)
+            edge(x);
     }
     for (int y = 0; y < h; ++y) {
         float *dst = &out.at(0, y);
@@ -59,14 +67,30 @@ void ImageFilters::sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy)
     gy = FloatGrid(w, h);
     for (int y = 0; y < h; ++y) {
         const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
-        for (int x = 0; x < w; ++x) {
+        const float *up = &in.at(0, y0), *mid = &in.at(0, y), *down = &in.at(0, y1);
+        float *ox = &gx.at(0, y), *oy = &gy.at(0, y);
+        auto at = [&](int x) {
             const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
-            const float a = in.at(x0, y0), b = in.at(x, y0), c = in.at(x1, y0);
-            const float d = in.at(x0, y), f = in.at(x1, y);
-            const float g = in.at(x0, y1), hh = in.at(x, y1), i = in.at(x1, y1);
-            gx.at(x, y) = ((c + 2 * f + i) - (a + 2 * d + g)) / 8.0f;
-            gy.at(x, y) = ((g + 2 * hh + i) - (a + 2 * b + c)) / 8.0f;
+            const float a = up[x0], b = up[x], c = up[x1];
+            const float d = mid[x0], f = mid[x1];
+            const float g = down[x0], hh = down[x], i = down[x1];
+            ox[x] = ((c + 2 * f + i) - (a + 2 * d + g)) / 8.0f;
+            oy[x] = ((g + 2 * hh + i) - (a + 2 * b + c)) / 8.0f;
+        };
+        if (w < 3) {
+            for (int x = 0; x < w; ++x)
+                at(x);
+            continue;
         }
+        at(0);
+        for (int x = 1; x < w - 1; ++x) {
+            const float a = up[x - 1], b = up[x], c = up[x + 1];
+            const float d = mid[x - 1], f = mid[x + 1];
+            const float g = down[x - 1], hh = down[x], i = down[x + 1];
+            ox[x] = ((c + 2 * f + i) - (a + 2 * d + g)) / 8.0f;
+            oy[x] = ((g + 2 * hh + i) - (a + 2 * b + c)) / 8.0f;
+        }
+        at(w - 1);
     }
 }
 

@@ -39,17 +39,33 @@ void gaussianOnBlocks(const FloatGrid &c, const FloatGrid &s, const FloatGrid *w
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float ac = 0, as = 0;
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (!c.contains(xx, yy))
-                        continue;
-                    float k = kernel[size_t((dy + r) * side + dx + r)];
-                    if (weight)
-                        k *= weight->at(xx, yy);
-                    ac += k * c.at(xx, yy);
-                    as += k * s.at(xx, yy);
+            if (x >= r && y >= r && x + r < w && y + r < h) {
+                // The whole window inside: the same sums without range tests.
+                for (int dy = -r; dy <= r; ++dy) {
+                    const float *kr = &kernel[size_t((dy + r) * side)];
+                    const float *cr = &c.at(x - r, y + dy), *sr = &s.at(x - r, y + dy);
+                    const float *wr = weight ? &weight->at(x - r, y + dy) : nullptr;
+                    for (int i = 0; i < side; ++i) {
+                        float k = kr[i];
+                        if (wr)
+                            k *= wr[i];
+                        ac += k * cr[i];
+                        as += k * sr[i];
+                    }
                 }
+            } else {
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        if (!c.contains(xx, yy))
+                            continue;
+                        float k = kernel[size_t((dy + r) * side + dx + r)];
+                        if (weight)
+                            k *= weight->at(xx, yy);
+                        ac += k * c.at(xx, yy);
+                        as += k * s.at(xx, yy);
+                    }
+            }
             oc.at(x, y) = ac;
             os.at(x, y) = as;
         }
