@@ -1,0 +1,207 @@
+// The kiosk as dtr-kiosk runs it — settings from the command line, start-up,
+// the real adapters — on a demo PAYROLL file made by dtr-admin, with fingers
+// put on the simulated reader by dtr-reader through its socket.
+#include "DatabaseOpener.h"
+#include "KioskApplication.h"
+#include "KioskScreen.h"
+#include "NumberTextBox.h"
+#include "PicturePanel.h"
+#include "RecordingMessageBoxService.h"
+#include "SettingsLoader.h"
+#include "frmMain.h"
+#include "modConnection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTimedIn = QStringLiteral("Successfully Timed In!");
+const QString kMismatch = QStringLiteral("Fingerprint do not match with the employee's registered fingerprint!");
+const QString kTooSoon = QStringLiteral("Invalid transaction. Please try again after 15 minutes.");
+
+// Runs a helper program to its end while the kiosk's event loop keeps going,
+// as it would when someone runs it in a terminal beside the kiosk.
+bool runBeside(const QString &program, const QStringList &arguments, QString *output = nullptr, int timeoutMs = 180000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    QElapsedTimer clock;
+    clock.start();
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+class KioskEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new QTemporaryDir;
+        s_payroll = s_folder->filePath(QStringLiteral("payroll.db"));
+        QString output;
+        const bool made = runBeside(QStringLiteral(DTR_ADMIN_PROGRAM),
+                                    {QStringLiteral("--database"), s_payroll, QStringLiteral("demo")}, &output);
+        ASSERT_TRUE(made) << output.toStdString();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(s_payroll));
+        m_socket = m_folder.filePath(QStringLiteral("reader.sock"));
+        const QString config = m_folder.filePath(QStringLiteral("kiosk.ini"));
+        QFile empty(config);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+
+        const SettingsLoadResult loaded = loadStartupSettings(
+            {QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database"), s_payroll,
+             QStringLiteral("--reader"), QStringLiteral("simulated"), QStringLiteral("--reader-socket"), m_socket});
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        m_settings = loaded.settings;
+        m_opener = std::make_unique<DatabaseOpener>(m_settings.database, QSysInfo::machineHostName());
+        m_connection = std::make_unique<modConnection>(m_settings, *m_opener, m_boxes,
+                                                       [] { return std::unique_ptr<LoginComponent>(); });
+        m_kiosk = std::make_unique<KioskApplication>(m_settings, *m_connection, m_boxes);
+        ASSERT_TRUE(m_connection->Main([this] { m_kiosk->showMainForm(); }));
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("frmMain"))
+                m_form = static_cast<frmMain *>(window);
+        ASSERT_NE(m_form, nullptr);
+        ASSERT_TRUE(m_boxes.boxes.isEmpty()) << m_boxes.boxes.first().text.toStdString();
+    }
+
+    void TearDown() override
+    {
+        m_kiosk.reset();
+        m_connection.reset();
+        m_opener.reset();
+    }
+
+    KioskScreen &screen() { return m_form->screen(); }
+    QString status() { return screen().lblInfo->text(); }
+
+    // What an employee does at the keyboard: the transaction key, then the number.
+    void type(const QString &keys) { QTest::keyClicks(screen().txtFileValue(0), keys); }
+
+    bool putFinger(const QStringList &what)
+    {
+        QString output;
+        const bool placed = runBeside(QStringLiteral(DTR_READER_PROGRAM),
+                                      QStringList{QStringLiteral("--socket"), m_socket, QStringLiteral("place")} + what,
+                                      &output, 30000);
+        EXPECT_TRUE(placed) << output.toStdString();
+        return placed;
+    }
+
+    // The status line once it shows one of the given captions (or what it shows after a while).
+    QString statusOnceOneOf(const QStringList &captions, int timeoutMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!captions.contains(status()) && clock.elapsed() < timeoutMs)
+            QTest::qWait(10);
+        return status();
+    }
+
+    static int punches(const QString &empNum, int transType)
+    {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("e2e-check"));
+            db.setDatabaseName(s_payroll);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM tbcHandPunch WHERE empnum = ? AND TransType = ?"));
+                q.addBindValue(empNum);
+                q.addBindValue(transType);
+                if (q.exec() && q.next())
+                    count = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("e2e-check"));
+        return count;
+    }
+
+    static inline QTemporaryDir *s_folder = nullptr;
+    static inline QString s_payroll;
+
+    QTemporaryDir m_folder;
+    QString m_socket;
+    StartupSettings m_settings;
+    RecordingMessageBoxService m_boxes;
+    std::unique_ptr<DatabaseOpener> m_opener;
+    std::unique_ptr<modConnection> m_connection;
+    std::unique_ptr<KioskApplication> m_kiosk;
+    frmMain *m_form = nullptr;
+};
+
+TEST_F(KioskEndToEnd, TimeInIsSavedAnnouncedAndNotRepeatedWithinFifteenMinutes)
+{
+    const QString empNum = QStringLiteral("10203");
+    const int before = punches(empNum, 1);
+    ASSERT_GE(before, 0);
+
+    type(QStringLiteral("/") + empNum);
+    EXPECT_EQ(screen().lblTransType->text(), QStringLiteral("IN"));
+    EXPECT_FALSE(screen().lblFileValue(1)->text().isEmpty()) << "the employee's name appears";
+    ASSERT_TRUE(putFinger({empNum}));
+    EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kTimedIn);
+    EXPECT_EQ(punches(empNum, 1), before + 1);
+    EXPECT_TRUE(m_boxes.boxes.isEmpty());
+
+    type(QStringLiteral("/") + empNum);
+    ASSERT_TRUE(putFinger({empNum, QStringLiteral("--finger"), QStringLiteral("2")}));
+    EXPECT_EQ(statusOnceOneOf({kTooSoon, kTimedIn, kMismatch}), kTooSoon);
+    EXPECT_EQ(punches(empNum, 1), before + 1);
+}
+
+TEST_F(KioskEndToEnd, ImpostorFingerIsRefusedAndSavesNothing)
+{
+    const QString empNum = QStringLiteral("10207");
+    const int before = punches(empNum, 1);
+    ASSERT_GE(before, 0);
+
+    type(QStringLiteral("/") + empNum);
+    ASSERT_TRUE(putFinger({QStringLiteral("--impostor")}));
+    EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kMismatch);
+    EXPECT_EQ(punches(empNum, 1), before);
+}
+
+TEST_F(KioskEndToEnd, OwnTimeRecordOpensTheTimeRecordPanel)
+{
+    const QString empNum = QStringLiteral("10205");
+    ASSERT_TRUE(screen().picLogs->isHidden());
+
+    type(QStringLiteral("-") + empNum);
+    EXPECT_EQ(screen().lblTransType->text(), QStringLiteral("VERIFY"));
+    ASSERT_TRUE(putFinger({empNum}));
+    QElapsedTimer clock;
+    clock.start();
+    while (screen().picLogs->isHidden() && clock.elapsed() < 20000)
+        QTest::qWait(10);
+    EXPECT_FALSE(screen().picLogs->isHidden()) << "status: " << status().toStdString();
+}
+
+} // namespace
