@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace fpsdk;
 
 namespace {
@@ -37,12 +39,22 @@ Counts runProtocol(const std::vector<std::pair<int, Template>> &templates)
 
 } // namespace
 
-// The real set of one optical sensor, at the fixed operating point: a broken matcher either
-// stops matching genuine pairs or starts matching impostors.
-TEST(Verifier, MatchesGenuinePairsAndRejectsImpostorsOfARealSet)
+// Each real set at the fixed operating point: a broken matcher either stops matching genuine
+// pairs or starts matching impostors. Today 266, 230 and 192 of the 280 genuine pairs match
+// with our templates (244, 197 and 208 with the other extractor's) and no impostor does; the
+// bounds leave room for small changes of the engine, not for a broken one.
+struct RealSet {
+    const char *name;
+    int minGenuine;         // of 280 genuine pairs, with our templates
+    int minImportedGenuine; // of 280, with the other extractor's records
+};
+
+class VerifierOnRealSet : public ::testing::TestWithParam<RealSet> {};
+
+TEST_P(VerifierOnRealSet, MatchesMostGenuinePairsAndNoImpostors)
 {
     REQUIRE_SAMPLE_SETS(dir);
-    const QDir set(QDir(dir).filePath(QStringLiteral("fvc2002-db1b")));
+    const QDir set(QDir(dir).filePath(QLatin1String(GetParam().name)));
     std::vector<std::pair<int, Template>> ours, imported;
     for (int finger = 101; finger <= 110; ++finger)
         for (int impression = 1; impression <= 8; ++impression) {
@@ -63,14 +75,23 @@ TEST(Verifier, MatchesGenuinePairsAndRejectsImpostorsOfARealSet)
     const Counts own = runProtocol(ours);
     ASSERT_EQ(own.genuine, 280);
     ASSERT_EQ(own.impostor, 2880);
-    EXPECT_GE(own.genuineMatches, 200);
+    EXPECT_GE(own.genuineMatches, GetParam().minGenuine);
     EXPECT_LE(own.impostorMatches, 2);
 
     // Records of another extractor go through the same matcher.
     const Counts other = runProtocol(imported);
-    EXPECT_GE(other.genuineMatches, 180);
+    EXPECT_GE(other.genuineMatches, GetParam().minImportedGenuine);
     EXPECT_LE(other.impostorMatches, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, VerifierOnRealSet,
+                         ::testing::Values(RealSet{"fvc2002-db1b", 240, 200}, RealSet{"fvc2002-db3b", 200, 160},
+                                           RealSet{"fvc2004-db2b", 160, 170}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(Verifier, EmptyTemplatesNeverMatch)
 {
