@@ -89,7 +89,10 @@ void printLine(const QString &name, const Totals &t)
                 .arg(fpsdk::Verifier::threshold(), 0, 'f', 3)
                 .arg(percent(fmr), percent(fnmr))
                 .arg(ours.maxImpostor, 0, 'f', 3);
-    line += QStringLiteral(" | iso: EER=%1 FMR100=%2 FMR1000=%3").arg(percent(iso.eer), percent(iso.fnmrAt1), percent(iso.fnmrAt01));
+    if (t.isoGenuine.empty() && t.isoImpostor.empty())
+        line += QStringLiteral(" | iso: none");
+    else
+        line += QStringLiteral(" | iso: EER=%1 FMR100=%2 FMR1000=%3").arg(percent(iso.eer), percent(iso.fnmrAt1), percent(iso.fnmrAt01));
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
@@ -196,7 +199,11 @@ int main(int argc, char **argv)
             }
         }
         const BenchScores own = set.score(false);
-        const BenchScores iso = set.score(true);
+        // Sets without records (synthetic ones, say) have no third-party figures: comparing
+        // empty templates would only time the empty-template shortcut.
+        const bool anyRecord = std::any_of(set.items().begin(), set.items().end(),
+                                           [](const BenchItem &item) { return !item.imported.isEmpty(); });
+        const BenchScores iso = anyRecord ? set.score(true) : BenchScores{};
         t.genuine = own.genuine;
         t.impostor = own.impostor;
         t.isoGenuine = iso.genuine;
