@@ -14,6 +14,7 @@
 #include "SqlTimeKeepingDatabase.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Verifier.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 
 #include <QElapsedTimer>
@@ -157,12 +158,38 @@ int main(int argc, char *argv[])
 
     // Fresh impressions (never the registered one), made before the clock starts.
     Figures genuineFigures, impostorFigures;
+    std::vector<double> extractMs, compareMs;
+    std::vector<QByteArray> registeredRecords;
+    {
+        QSqlQuery rows(db);
+        rows.exec(QStringLiteral("SELECT FingerPrint FROM tbcFingerPrint ORDER BY FingerIndex"));
+        while (rows.next())
+            registeredRecords.push_back(rows.value(0).toByteArray());
+    }
     for (int n = 0; n < placements; ++n) {
         const bool own = n % 2 == 0;
         const fpsdk::GreyImage image = own
             ? fpsynth::FingerprintSynthesizer::impression(genuine, 1 + n)
             : fpsynth::FingerprintSynthesizer::impression(DemoFinger::impostorSeed(std::uint64_t(5000 + n)), 1);
         const QByteArray request = placeRequest(image);
+
+        // The parts of the chain on their own: processing and extraction, then the ten comparisons.
+        {
+            QElapsedTimer part;
+            part.start();
+            fpsdk::Sample sample;
+            fpsdk::Template probe;
+            fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(image, 500), sample);
+            fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Verification, probe);
+            extractMs.push_back(double(part.nsecsElapsed()) / 1e6);
+            part.restart();
+            for (const QByteArray &record : registeredRecords) {
+                fpsdk::Template t;
+                t.importBytes(record);
+                (void)fpsdk::Verifier().compare(t, probe);
+            }
+            compareMs.push_back(double(part.nsecsElapsed()) / 1e6);
+        }
 
         QLocalSocket reader;
         reader.connectToServer(socketPath);
@@ -198,6 +225,8 @@ int main(int argc, char *argv[])
     std::vector<double> all = genuineFigures.ms;
     all.insert(all.end(), impostorFigures.ms.begin(), impostorFigures.ms.end());
     std::printf("%-36s median %7.1f ms\n", "all placements", percentile(all, 0.5));
+    std::printf("%-36s median %7.1f ms\n", "  of which processing and extraction", percentile(extractMs, 0.5));
+    std::printf("%-36s median %7.1f ms\n", "  of which ten imports and comparisons", percentile(compareMs, 0.5));
     std::printf("%-36s %7ld MB\n", "peak memory (max RSS)", peakMegabytes());
     return 0;
 }

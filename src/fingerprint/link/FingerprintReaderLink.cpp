@@ -121,7 +121,7 @@ void FingerprintReaderLink::doExtractFeatures(int Ttype)
         ftrex->extract(*Sample, Ttype, extracted);
     // An empty output leaves no template.
     if (fpsdk::isOk(status) && !extracted.isEmpty())
-        Template = std::move(extracted);
+        Template = std::make_shared<const fpsdk::Template>(std::move(extracted));
     else
         Template.reset();
     ftrex.reset();
@@ -165,8 +165,8 @@ void FingerprintReaderLink::VerifyFingerPrint()
         // Local owners: nothing below lets events run, but the objects stay ours to the end of the comparison.
         const std::shared_ptr<fpsdk::Template> registered = regtemplate;
         const std::shared_ptr<fpsdk::Verifier> verifier = Verify;
-        const fpsdk::Template verification = *Template;
-        matched = verifier->compare(*registered, verification).match;
+        const std::shared_ptr<const fpsdk::Template> verification = Template;
+        matched = verifier->compare(*registered, *verification).match;
         Verify.reset();
         if (matched) {
             m_MatchFound = true;

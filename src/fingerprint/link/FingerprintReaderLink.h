@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <memory>
-#include <optional>
 
 class TimeKeepingDatabase;
 
@@ -54,7 +53,7 @@ private:
     std::unique_ptr<fpsdk::RawSampleProcessor> smpProc;
     std::shared_ptr<fpsdk::Sample> Sample;
     std::unique_ptr<fpsdk::FeatureExtractor> ftrex;
-    std::optional<fpsdk::Template> Template;          // the verification template of the latest sample
+    std::shared_ptr<const fpsdk::Template> Template;  // the verification template of the latest sample
     std::shared_ptr<fpsdk::Template> regtemplate;
     std::shared_ptr<fpsdk::Verifier> Verify;
     bool m_MatchFound = false;
