@@ -69,14 +69,17 @@ void Thinning::thin(Grid<std::uint8_t> &img)
     while (changed) {
         changed = false;
         for (int pass = 0; pass < 2; ++pass) {
-            remove.clear();
             const auto &table = r.deletable[size_t(pass)];
-            for (const size_t index : live)
-                if (pad[index] && table[code(index)])
-                    remove.push_back(index);
-            for (size_t i : remove)
-                pad[i] = 0;
-            changed |= !remove.empty();
+            // Branch-free collection: whether a pixel goes is close to a coin toss.
+            remove.resize(live.size());
+            size_t count = 0;
+            for (const size_t index : live) {
+                remove[count] = index;
+                count += pad[index] & table[code(index)];
+            }
+            for (size_t i = 0; i < count; ++i)
+                pad[remove[i]] = 0;
+            changed |= count > 0;
         }
         live.erase(std::remove_if(live.begin(), live.end(), [&](size_t i) { return !pad[i]; }), live.end());
     }
