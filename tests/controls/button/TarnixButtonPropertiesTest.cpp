@@ -321,6 +321,23 @@ TEST(TarnixButtonPersistence, KeysAreHonouredWhenReadBack)
     EXPECT_EQ(f.button->ImageListIcon(), "img3");
 }
 
+TEST(TarnixButtonPersistence, ReadingIntoAShownButtonRedrawsIt)
+{
+    ButtonFixture f;
+    f.button->resize(90, 30);
+    f.form.show();
+    ASSERT_EQ(f.button->captionLayout().Lines.size(), 1);
+    const QImage before = f.button->grab().toImage();
+    PropertyBag bag;
+    bag.writeProperty("TX", "Save");
+    bag.writeProperty("BTYPE", 1);
+    f.button->readProperties(bag);
+    ASSERT_EQ(f.button->captionLayout().Lines.size(), 1);
+    EXPECT_EQ(f.button->captionLayout().Lines[0].Text, "Save");
+    EXPECT_EQ(f.button->mask(), f.button->BuildRegion());
+    EXPECT_NE(f.button->grab().toImage(), before);
+}
+
 TEST(TarnixButtonPersistence, EmptyBagGivesDefaults)
 {
     ButtonFixture f;
