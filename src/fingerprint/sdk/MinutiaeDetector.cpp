@@ -1,6 +1,8 @@
 #include "MinutiaeDetector.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <numbers>
 
@@ -22,12 +24,36 @@ struct Point {
 
 int pixel(const Mask &m, int x, int y) { return m.contains(x, y) ? m.at(x, y) : 0; }
 
+// Crossing number of each arrangement of the ring (bit i = neighbour i set).
+struct CrossingTable {
+    std::array<std::uint8_t, 256> value{};
+    CrossingTable()
+    {
+        for (int code = 0; code < 256; ++code) {
+            int transitions = 0;
+            for (int i = 0; i < 8; ++i)
+                transitions += (code >> i & 1) != (code >> ((i + 1) % 8) & 1);
+            value[size_t(code)] = std::uint8_t(transitions / 2);
+        }
+    }
+};
+
 int crossingNumber(const Mask &m, int x, int y)
 {
-    int transitions = 0;
-    for (int i = 0; i < 8; ++i)
-        transitions += pixel(m, x + kRingX[i], y + kRingY[i]) != pixel(m, x + kRingX[(i + 1) % 8], y + kRingY[(i + 1) % 8]);
-    return transitions / 2;
+    static const CrossingTable table;
+    // Skeleton pixels are 0 or 1.
+    unsigned code = 0;
+    if (x >= 1 && y >= 1 && x + 1 < m.width && y + 1 < m.height) {
+        const std::uint8_t *c = &m.at(x, y);
+        const std::ptrdiff_t w = m.width;
+        code = unsigned(c[-w] != 0) | unsigned(c[1 - w] != 0) << 1 | unsigned(c[1] != 0) << 2 | unsigned(c[1 + w] != 0) << 3
+            | unsigned(c[w] != 0) << 4 | unsigned(c[w - 1] != 0) << 5 | unsigned(c[-1] != 0) << 6
+            | unsigned(c[-1 - w] != 0) << 7;
+    } else {
+        for (int i = 0; i < 8; ++i)
+            code |= unsigned(pixel(m, x + kRingX[i], y + kRingY[i]) != 0) << i;
+    }
+    return table.value[code];
 }
 
 double angleDiff(double a, double b)
