@@ -126,28 +126,41 @@ Segmentation Segmentation::compute(const OrientationField &field, int width, int
         for (int x = 0; x < width; ++x)
             row[x] = blocks[std::min(x / B, bw - 1)] ? big : 0.0f;
     }
-    const std::ptrdiff_t up = -std::ptrdiff_t(pw);
-    for (int y = 0; y < height; ++y) {
-        float *row = &d[size_t(y + 1) * size_t(pw) + 1];
-        for (int x = 0; x < width; ++x) {
-            float *q = row + x;
-            // The previous row's terms first: only the left neighbour is on the critical path.
-            if (*q > 0) {
-                const float fromAbove = std::min({*q, q[up] + 1.0f, q[up - 1] + 1.4142f, q[up + 1] + 1.4142f});
-                *q = std::min(fromAbove, q[-1] + 1.0f);
-            }
+    const std::ptrdiff_t up = -std::ptrdiff_t(pw), down = pw;
+    // The previous row's terms first: only the neighbour on the same row is on the critical path.
+    auto forward = [&](float *q) {
+        if (*q > 0) {
+            const float fromAbove = std::min({*q, q[up] + 1.0f, q[up - 1] + 1.4142f, q[up + 1] + 1.4142f});
+            *q = std::min(fromAbove, q[-1] + 1.0f);
         }
+    };
+    auto backward = [&](float *q) {
+        if (*q > 0) {
+            const float fromBelow = std::min({*q, q[down] + 1.0f, q[down + 1] + 1.4142f, q[down - 1] + 1.4142f});
+            *q = std::min(fromBelow, q[1] + 1.0f);
+        }
+    };
+    // Rows go in groups of four, each two pixels behind the one before it: a pixel's inputs are
+    // then all final, as in a plain row-by-row scan, and the four rows' chains overlap.
+    constexpr int kRows = 4;
+    auto at = [&](int x, int y) { return &d[size_t(y + 1) * size_t(pw) + 1 + size_t(x)]; };
+    for (int y0 = 0; y0 < height; y0 += kRows) {
+        const int rows = std::min(kRows, height - y0);
+        for (int t = 0; t < width + 2 * (rows - 1); ++t)
+            for (int r = 0; r < rows; ++r) {
+                const int x = t - 2 * r;
+                if (x >= 0 && x < width)
+                    forward(at(x, y0 + r));
+            }
     }
-    const std::ptrdiff_t down = pw;
-    for (int y = height - 1; y >= 0; --y) {
-        float *row = &d[size_t(y + 1) * size_t(pw) + 1];
-        for (int x = width - 1; x >= 0; --x) {
-            float *q = row + x;
-            if (*q > 0) {
-                const float fromBelow = std::min({*q, q[down] + 1.0f, q[down + 1] + 1.4142f, q[down - 1] + 1.4142f});
-                *q = std::min(fromBelow, q[1] + 1.0f);
+    for (int y0 = height - 1; y0 >= 0; y0 -= kRows) {
+        const int rows = std::min(kRows, y0 + 1);
+        for (int t = 0; t < width + 2 * (rows - 1); ++t)
+            for (int r = 0; r < rows; ++r) {
+                const int x = width - 1 - (t - 2 * r);
+                if (x >= 0 && x < width)
+                    backward(at(x, y0 - r));
             }
-        }
     }
     s.m_depth = FloatGrid(width, height);
     for (int y = 0; y < height; ++y)
