@@ -7,7 +7,9 @@
 #include <numbers>
 #include <vector>
 
-
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace fpsdk {
 
@@ -69,30 +71,106 @@ const Sigmoid &sigmoid()
 // Psi of the cylinder method with a negative slope: near 1 below mu, near 0 above.
 float falling(double value, double mu, double tau) { return sigmoid()(tau * (value - mu)); }
 
-float localSimilarity(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
+// Bit counts of two cylinders over the cells both cover: set in A, set in B, set in only one.
+// `overlap` is false when they share too few cells to be compared at all.
+struct BitCounts {
+    int na = 0;
+    int nb = 0;
+    int nx = 0;
+    bool overlap = false;
+};
+
+void countRowPortable(const CylinderSet::Cylinder &a, const std::vector<CylinderSet::Cylinder> &bs,
+                      const std::uint8_t *wanted, BitCounts *out)
 {
     constexpr int W = CylinderSet::kWords;
-    std::array<std::uint64_t, W> common;
-    int shared = 0;
-    for (int w = 0; w < W; ++w) {
-        common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
-        shared += std::popcount(common[size_t(w)]);
-    }
-    if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
-        return 0.0f;
-    int na = 0, nb = 0, nx = 0;
-    for (int k = 0; k < CylinderSet::kSections; ++k)
+    for (size_t j = 0; j < bs.size(); ++j) {
+        out[j] = BitCounts{};
+        if (!wanted[j])
+            continue;
+        const auto &b = bs[j];
+        std::array<std::uint64_t, W> common;
+        int shared = 0;
         for (int w = 0; w < W; ++w) {
-            const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
-            const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
-            na += std::popcount(x);
-            nb += std::popcount(y);
-            nx += std::popcount(x ^ y);
+            common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
+            shared += std::popcount(common[size_t(w)]);
         }
-    if (na + nb == 0)
+        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+            continue;
+        BitCounts &c = out[j];
+        c.overlap = true;
+        for (int k = 0; k < CylinderSet::kSections; ++k)
+            for (int w = 0; w < W; ++w) {
+                const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
+                const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
+                c.na += std::popcount(x);
+                c.nb += std::popcount(y);
+                c.nx += std::popcount(x ^ y);
+            }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same counts with 512-bit population counts, where the processor has them.
+static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
+
+[[gnu::target("avx512f,avx512vpopcntdq")]] void countRowWide(const CylinderSet::Cylinder &a,
+                                                              const std::vector<CylinderSet::Cylinder> &bs,
+                                                              const std::uint8_t *wanted, BitCounts *out)
+{
+    const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
+    const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
+                  a2 = _mm512_loadu_si512(a.bits.data() + 16);
+    for (size_t j = 0; j < bs.size(); ++j) {
+        out[j] = BitCounts{};
+        if (!wanted[j])
+            continue;
+        const auto &b = bs[j];
+        const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
+        alignas(32) std::uint64_t words[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(words), common);
+        const int shared = std::popcount(words[0]) + std::popcount(words[1]) + std::popcount(words[2]) + std::popcount(words[3]);
+        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+            continue;
+        // Two planes of four words per 512-bit register: the common cells twice over.
+        const __m512i mask = _mm512_broadcast_i64x4(common);
+        const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
+        const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
+        const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
+        const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
+        const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
+                                            _mm512_popcnt_epi64(x2));
+        const __m512i nb = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
+                                            _mm512_popcnt_epi64(y2));
+        const __m512i nx = _mm512_add_epi64(
+            _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
+            _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
+        BitCounts &c = out[j];
+        c.overlap = true;
+        c.na = int(_mm512_reduce_add_epi64(na));
+        c.nb = int(_mm512_reduce_add_epi64(nb));
+        c.nx = int(_mm512_reduce_add_epi64(nx));
+    }
+}
+
+using CountRow = void (*)(const CylinderSet::Cylinder &, const std::vector<CylinderSet::Cylinder> &,
+                          const std::uint8_t *, BitCounts *);
+CountRow pickCountRow()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vpopcntdq") ? countRowWide : countRowPortable;
+}
+const CountRow countRow = pickCountRow();
+#else
+constexpr auto countRow = countRowPortable;
+#endif
+
+float localSimilarity(const BitCounts &c)
+{
+    if (!c.overlap || c.na + c.nb == 0)
         return 0.0f;
     const auto &r = roots().v;
-    return 1.0f - r[size_t(nx)] / (r[size_t(na)] + r[size_t(nb)]);
+    return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
 }
 
 // The rotation from direction (c1, s1) to direction (c2, s2), as a unit vector.
@@ -204,16 +282,22 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         return 0.0;
 
     thread_local std::vector<Pair> pairs;
+    thread_local std::vector<std::uint8_t> turnedLittle;
+    thread_local std::vector<BitCounts> counts;
     pairs.clear();
-    for (int i = 0; i < na; ++i)
+    turnedLittle.resize(size_t(nb));
+    counts.resize(size_t(nb));
+    for (int i = 0; i < na; ++i) {
+        // Turned by more than a quarter turn: not the same minutia.
+        for (int j = 0; j < nb; ++j)
+            turnedLittle[size_t(j)] = pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA >= 0;
+        countRow(ca[size_t(i)], cb, turnedLittle.data(), counts.data());
         for (int j = 0; j < nb; ++j) {
-            // Turned by more than a quarter turn: not the same minutia.
-            if (pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA < 0)
-                continue;
-            const float s = localSimilarity(ca[size_t(i)], cb[size_t(j)]);
+            const float s = localSimilarity(counts[size_t(j)]);
             if (s > 0)
                 pairs.push_back({s, short(i), short(j)});
         }
+    }
     if (pairs.empty())
         return 0.0;
 
