@@ -60,20 +60,25 @@ struct Hull {
         if (corners.size() < 3)
             return false;
         bool inside = true;
-        double nearest = 1e18;
+        for (size_t i = 0; i < corners.size() && inside; ++i) {
+            const auto &a = corners[i], &b = corners[(i + 1) % corners.size()];
+            const double ex = b.x - a.x, ey = b.y - a.y;
+            inside = ex * (y - a.y) - ey * (x - a.x) >= 0;
+        }
+        if (inside)
+            return true;
+        // Outside: near enough to an edge still counts.
         for (size_t i = 0; i < corners.size(); ++i) {
             const auto &a = corners[i], &b = corners[(i + 1) % corners.size()];
             const double ex = b.x - a.x, ey = b.y - a.y;
-            const double cross = ex * (y - a.y) - ey * (x - a.x);
-            if (cross < 0)
-                inside = false;
             const double len2 = ex * ex + ey * ey;
             double t = len2 > 0 ? ((x - a.x) * ex + (y - a.y) * ey) / len2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double dx = x - (a.x + t * ex), dy = y - (a.y + t * ey);
-            nearest = std::min(nearest, dx * dx + dy * dy);
+            if (dx * dx + dy * dy <= kHullMargin * kHullMargin)
+                return true;
         }
-        return inside || nearest <= kHullMargin * kHullMargin;
+        return false;
     }
 };
 
