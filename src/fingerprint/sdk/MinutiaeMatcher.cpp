@@ -227,16 +227,23 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     reach.resize(pa.size());
     for (size_t i = 0; i < pa.size(); ++i)
         reach[i] = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
-    cands.clear();
-    for (size_t i = 0; i < pa.size(); ++i)
+    // Every pair is written and only the close ones are kept: whether one is close is
+    // unpredictable, a branch on it is slow.
+    cands.resize(pa.size() * tb.size());
+    size_t found = 0;
+    for (size_t i = 0; i < pa.size(); ++i) {
+        // Skin stretches: the farther from the anchor, the more a minutia may have moved.
+        const float tolerance = kDistance + kStretch * reach[i];
+        const float limit = tolerance * tolerance;
         for (size_t j = 0; j < tb.size(); ++j) {
             const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
             const float d2 = dx * dx + dy * dy;
-            // Skin stretches: the farther from the anchor, the more a minutia may have moved.
-            const float tolerance = kDistance + kStretch * reach[i];
-            if (d2 <= tolerance * tolerance && pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos)
-                cands.push_back({d2, short(i), short(j)});
+            const bool close = (d2 <= limit) & (pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos);
+            cands[found] = {d2, short(i), short(j)};
+            found += close;
         }
+    }
+    cands.resize(found);
     std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) { return x.d2 < y.d2; });
     ua.assign(pa.size(), 0);
     ub.assign(pb.size(), 0);
