@@ -37,6 +37,9 @@ QLabel *label(QWidget *parent, const char *name, int left, int top, int width, i
     place(l, name, left, top, width, height);
     l->setFont(font);
     l->setAlignment(alignment);
+    // A framed QLabel otherwise indents its text from the aligned edge by half an
+    // "x" (19 pixels down for the 42 pt transaction caption); the designed labels have none.
+    l->setIndent(0);
     l->setAutoFillBackground(opaque);
     if (opaque)
         KioskScreen::setBackColor(l, KioskScreen::backColor(parent));

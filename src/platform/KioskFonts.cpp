@@ -5,7 +5,9 @@
 
 namespace {
 // Wine's MS Sans Serif is a bitmap font of a few sizes only, so it is not used.
-const char *const kWineFonts[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+// Wine's Tahoma Bold has bold widths but regular strokes, so it is left out too:
+// bold Tahoma is then emboldened from the regular face and reads as bold.
+const char *const kWineFonts[] = {"/usr/share/wine/fonts/tahoma.ttf"};
 
 bool &registered()
 {
