@@ -105,6 +105,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     bool useLibfprint = true;
     bool verbose = false;
+    int repeat = 3;
     QString dumpDir, scoreFile, cacheDir;
     QStringList dirs;
     for (int i = 0; i < args.size(); ++i) {
@@ -112,6 +113,8 @@ int main(int argc, char **argv)
             verbose = true;
         else if (args[i] == QLatin1String("--no-libfprint"))
             useLibfprint = false;
+        else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
+            repeat = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--cache") && i + 1 < args.size())
             cacheDir = args[++i];
         else if (args[i] == QLatin1String("--dump") && i + 1 < args.size())
@@ -122,7 +125,8 @@ int main(int argc, char **argv)
             dirs << args[i];
     }
     if (dirs.isEmpty()) {
-        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--verbose] [--dump DIR] [--scores FILE] [--cache DIR] SETDIR...\n"
+        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--verbose] [--repeat N] [--dump DIR] [--scores FILE] [--cache DIR] SETDIR...\n"
+                     "  --repeat N  times each extraction (ours and libfprint's) N times, alternately, and keeps the fastest (default 3)\n"
                      "  --cache DIR keeps our templates there and reuses them (to tune the matcher alone)\n");
         return 2;
     }
@@ -151,33 +155,46 @@ int main(int argc, char **argv)
             ++t.images;
             fpsdk::RawSample raw;
             fpsdk::Sample sample;
-            const auto start = Clock::now();
             bool ok = fpsdk::RawSample::fromFile(item.png, 500, raw) == fpsdk::Status::Ok;
-            const auto loaded = Clock::now();
             const QString cached = cacheDir.isEmpty() ? QString()
                 : QDir(cacheDir).filePath(QStringLiteral("%1-%2_%3.iso").arg(set.name()).arg(item.finger).arg(item.impression));
             QFile cache(cached);
             if (!cached.isEmpty() && cache.exists() && cache.open(QIODevice::ReadOnly)) {
                 ok = item.ours.importBytes(cache.readAll()) == fpsdk::Status::Ok;
+                item.extractMs = 0;
             } else {
-                ok = ok && processor.convert(raw, sample) == fpsdk::Status::Ok;
-                ok = ok && extractor.extract(sample, fpsdk::FeatureExtractor::Verification, item.ours) == fpsdk::Status::Ok;
+                // The machine may be shared: each image is extracted (and given to libfprint)
+                // `repeat` times, alternately, and the fastest run of each counts.
+                const bool loaded = ok;
+                double best = -1, bestLibfprint = -1;
+                for (int r = 0; r < repeat; ++r) {
+                    fpsdk::Sample converted;
+                    fpsdk::Template made;
+                    const auto t0 = Clock::now();
+                    ok = loaded && processor.convert(raw, converted) == fpsdk::Status::Ok;
+                    ok = ok && extractor.extract(converted, fpsdk::FeatureExtractor::Verification, made) == fpsdk::Status::Ok;
+                    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    best = best < 0 ? ms : std::min(best, ms);
+                    sample = converted;
+                    item.ours = made;
+#ifdef DTR_HAVE_LIBFPRINT
+                    if (useLibfprint && !raw.isEmpty()) {
+                        const double lib = timeLibfprintDetection(raw.image());
+                        if (lib >= 0)
+                            bestLibfprint = bestLibfprint < 0 ? lib : std::min(bestLibfprint, lib);
+                    }
+#endif
+                }
+                item.extractMs = best;
+                if (bestLibfprint >= 0)
+                    t.libfprintMs.push_back(bestLibfprint);
                 if (ok && !cached.isEmpty() && cache.open(QIODevice::WriteOnly))
                     cache.write(item.ours.exportBytes());
             }
-            item.extractMs = std::chrono::duration<double, std::milli>(Clock::now() - loaded).count();
-            (void)start;
             if (!ok)
                 ++t.failures;
-            else
+            else if (cached.isEmpty() || item.extractMs > 0)
                 t.extractMs.push_back(item.extractMs);
-#ifdef DTR_HAVE_LIBFPRINT
-            if (useLibfprint && !raw.isEmpty()) {
-                const double ms = timeLibfprintDetection(raw.image());
-                if (ms >= 0)
-                    t.libfprintMs.push_back(ms);
-            }
-#endif
             if (!dumpDir.isEmpty() && !sample.isEmpty())
                 dumpPicture(QDir(dumpDir).filePath(set.name()), item, sample);
             if (!item.iso.isEmpty()) {
