@@ -244,7 +244,11 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         }
     }
     cands.resize(found);
-    std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) { return x.d2 < y.d2; });
+    // Equal distances are common (whole-pixel positions): ties go by index, so the result does
+    // not depend on the sorting algorithm.
+    std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) {
+        return x.d2 != y.d2 ? x.d2 < y.d2 : x.i != y.i ? x.i < y.i : x.j < y.j;
+    });
     ua.assign(pa.size(), 0);
     ub.assign(pb.size(), 0);
     Agreement g;
@@ -312,7 +316,11 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int wanted = std::min({kMaxPairs, na, nb});
     std::vector<Pair> chosen;
     std::vector<std::uint8_t> usedA(size_t(na), 0), usedB(size_t(nb), 0);
-    auto higher = [](const Pair &x, const Pair &y) { return x.similarity > y.similarity; };
+    // Similarities take few distinct values: ties go by minutia indices, so the choice does
+    // not depend on the sorting algorithm.
+    auto higher = [](const Pair &x, const Pair &y) {
+        return x.similarity != y.similarity ? x.similarity > y.similarity : x.a != y.a ? x.a < y.a : x.b < y.b;
+    };
     // Only the best few can be chosen; sorting them alone is enough.
     const size_t shortlist = std::min(pairs.size(), size_t(8 * wanted));
     std::nth_element(pairs.begin(), pairs.begin() + long(shortlist) - 1, pairs.end(), higher);
@@ -368,15 +376,22 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     std::vector<int> order(static_cast<size_t>(n));
     for (int t = 0; t < n; ++t)
         order[size_t(t)] = t;
-    auto efficiency = [&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); };
-    std::sort(order.begin(), order.end(), [&](int x, int y) { return efficiency(x) > efficiency(y); });
+    std::vector<float> efficiency(static_cast<size_t>(n));
+    for (int t = 0; t < n; ++t)
+        efficiency[size_t(t)] = lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const float ex = efficiency[size_t(x)], ey = efficiency[size_t(y)];
+        return ex != ey ? ex > ey : x < y;
+    });
     double sum = 0;
     for (int t = 0; t < np; ++t)
         sum += lambda[size_t(order[size_t(t)])];
     const double local = sum / np;
 
     // Global check: lay B onto A by the most supported pairs and count what agrees.
-    std::sort(order.begin(), order.end(), [&](int x, int y) { return lambda[size_t(x)] > lambda[size_t(y)]; });
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        return lambda[size_t(x)] != lambda[size_t(y)] ? lambda[size_t(x)] > lambda[size_t(y)] : x < y;
+    });
     double global = 0;
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
         const Pair &p = chosen[size_t(order[size_t(t)])];
