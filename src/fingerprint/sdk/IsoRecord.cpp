@@ -162,8 +162,10 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
     put16(out, unsigned(total >> 16));
     put16(out, unsigned(total & 0xffff));
     put16(out, 0);
-    put16(out, unsigned(std::clamp(set.width, 1, 0x3fff)));
-    put16(out, unsigned(std::clamp(set.height, 1, 0x3fff)));
+    // Image sizes are 16-bit fields; only minutia coordinates are limited to 14 bits.
+    const int width = std::clamp(set.width, 1, 0xffff), height = std::clamp(set.height, 1, 0xffff);
+    put16(out, unsigned(width));
+    put16(out, unsigned(height));
     put16(out, unsigned(std::clamp(set.xResolution, 1, 0xffff)));
     put16(out, unsigned(std::clamp(set.yResolution, 1, 0xffff)));
     out.push_back(1); // one finger view
@@ -174,8 +176,8 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
     out.push_back(std::uint8_t(count));
     for (std::size_t i = 0; i < count; ++i) {
         const Minutia &m = set.minutiae[i];
-        const unsigned x = unsigned(std::clamp(m.x, 0, std::min(set.width - 1, 0x3fff)));
-        const unsigned y = unsigned(std::clamp(m.y, 0, std::min(set.height - 1, 0x3fff)));
+        const unsigned x = unsigned(std::clamp(m.x, 0, std::min(width - 1, 0x3fff)));
+        const unsigned y = unsigned(std::clamp(m.y, 0, std::min(height - 1, 0x3fff)));
         put16(out, unsigned(int(m.type) & 3) << 14 | x);
         put16(out, y);
         out.push_back(std::uint8_t(angleToIso(m.angle)));

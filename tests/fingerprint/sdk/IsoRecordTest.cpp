@@ -188,3 +188,19 @@ TEST(IsoRecord, WrittenRecordsReadBackWithTheirMinutiae)
         EXPECT_EQ(IsoRecord::angleToIso(back.minutiae[i].angle), IsoRecord::angleToIso(set.minutiae[i].angle));
     }
 }
+
+// Image sizes are 16-bit fields but coordinates only 14-bit: a record of a wide image with a
+// minutia at the largest coordinate must survive writing and reading back (found by fuzzing).
+TEST(IsoRecord, WideImagesReadBackAfterWriting)
+{
+    MinutiaeSet set;
+    set.width = 20000;
+    set.height = 300;
+    set.minutiae.push_back({0x3fff, 299, 0.0, MinutiaType::Bifurcation, 40});
+    const auto bytes = IsoRecord::write(set);
+    MinutiaeSet back;
+    ASSERT_EQ(IsoRecord::read(bytes.data(), bytes.size(), back), Status::Ok);
+    EXPECT_EQ(back.width, 20000);
+    ASSERT_EQ(back.minutiae.size(), 1u);
+    EXPECT_EQ(back.minutiae[0].x, 0x3fff);
+}
