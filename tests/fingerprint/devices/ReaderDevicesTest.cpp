@@ -28,7 +28,8 @@ QByteArray request(const QString &socketPath, const QByteArray &bytes)
         return "no connection";
     socket.write(bytes);
     QByteArray reply;
-    QTest::qWaitFor([&] {
+    // A reply that never comes is returned as far as it got, and the caller's check fails on it.
+    (void)QTest::qWaitFor([&] {
         reply += socket.readAll();
         return reply.endsWith('\n') || socket.state() == QLocalSocket::UnconnectedState;
     }, 5000);
