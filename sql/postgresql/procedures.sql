@@ -58,10 +58,13 @@ $$;
 
 CREATE OR REPLACE FUNCTION proc_TIMEKEEPING_Search_ComputerName()
 RETURNS TABLE ("ComputerName" text, "SaveAs" text)
-LANGUAGE sql STABLE AS $$
-  SELECT t.ComputerName, t.SaveAs FROM tbcTerminal t
-  WHERE lower(t.ComputerName) = lower(dtr_calling_computer())
-  ORDER BY t.id
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN QUERY
+    SELECT t.ComputerName, t.SaveAs FROM tbcTerminal t
+    WHERE lower(t.ComputerName) = lower(dtr_calling_computer())
+    ORDER BY t.id;
+END;
 $$;
 
 -- Recent punches of the period, newest first, at most 500: date, time, type
@@ -99,11 +102,14 @@ $$;
 
 CREATE OR REPLACE FUNCTION proc_TIMEKEEPING_GetEmployeeLastHandPunch(p_empnum text)
 RETURNS TABLE ("Transdate" timestamp(0), "TransType" text, "Terminal" text)
-LANGUAGE sql STABLE AS $$
-  SELECT p.TransDate, p.TransType, p.Terminal FROM tbcHandPunch p
-  WHERE p.empnum = btrim(coalesce(p_empnum, ''))
-  ORDER BY p.TransDate DESC, p.id DESC
-  LIMIT 1
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN QUERY
+    SELECT p.TransDate, p.TransType, p.Terminal FROM tbcHandPunch p
+    WHERE p.empnum = btrim(coalesce(p_empnum, ''))
+    ORDER BY p.TransDate DESC, p.id DESC
+    LIMIT 1;
+END;
 $$;
 
 -- Records one punch; refuses (raises) anything that is not a valid punch of a
@@ -180,8 +186,11 @@ $$;
 -- name), Time In, Time Out (NULL when missing).
 CREATE OR REPLACE FUNCTION proc_TIMEKEEPING_DTRInquery(p_empnum text)
 RETURNS TABLE ("Date" date, "Day" text, "Time In" time(0), "Time Out" time(0))
-LANGUAGE sql STABLE AS $$
-  SELECT d.WorkDate, to_char(d.WorkDate, 'FMDay'), d.TimeIn, d.TimeOut FROM tbcDTRInquery d
-  WHERE d.empnum = btrim(coalesce(p_empnum, '')) AND lower(d.ComputerName) = lower(dtr_calling_computer())
-  ORDER BY d.WorkDate, d.TimeIn NULLS FIRST, d.id
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN QUERY
+    SELECT d.WorkDate, to_char(d.WorkDate, 'FMDay'), d.TimeIn, d.TimeOut FROM tbcDTRInquery d
+    WHERE d.empnum = btrim(coalesce(p_empnum, '')) AND lower(d.ComputerName) = lower(dtr_calling_computer())
+    ORDER BY d.WorkDate, d.TimeIn NULLS FIRST, d.id;
+END;
 $$;
