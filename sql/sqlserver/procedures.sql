@@ -19,7 +19,7 @@ AS
 BEGIN
   IF @Text IS NULL
      OR @Text NOT LIKE N'[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]'
-     OR CAST(SUBSTRING(@Text, 12, 2) AS int) > 23
+     OR TRY_CAST(SUBSTRING(@Text, 12, 2) AS int) IS NULL OR TRY_CAST(SUBSTRING(@Text, 12, 2) AS int) > 23
     RETURN NULL;
   DECLARE @Day date = dbo.dtr_ParseDate(LEFT(@Text, 10));
   IF @Day IS NULL
