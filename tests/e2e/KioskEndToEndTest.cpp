@@ -177,6 +177,18 @@ TEST_F(KioskEndToEnd, TimeInIsSavedAnnouncedAndNotRepeatedWithinFifteenMinutes)
     EXPECT_EQ(punches(empNum, 1), before + 1);
 }
 
+TEST_F(KioskEndToEnd, DemoKeyPlacesTheFingerOfTheEmployeeInTheBox)
+{
+    const QString empNum = QStringLiteral("10209");
+    const int before = punches(empNum, 1);
+    ASSERT_GE(before, 0);
+
+    type(QStringLiteral("/") + empNum);
+    QTest::keyClick(screen().txtFileValue(0), Qt::Key_F8);
+    EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kTimedIn);
+    EXPECT_EQ(punches(empNum, 1), before + 1);
+}
+
 TEST_F(KioskEndToEnd, ImpostorFingerIsRefusedAndSavesNothing)
 {
     const QString empNum = QStringLiteral("10207");
