@@ -23,8 +23,8 @@
 #include <QScreen>
 
 KioskApplication::KioskApplication(const StartupSettings &settings, modConnection &connection,
-                                   MessageBoxService &boxes)
-    : m_settings(settings), m_connection(connection), m_boxes(boxes)
+                                   MessageBoxService &boxes, std::unique_ptr<SystemClockSetter> clockSetter)
+    : m_settings(settings), m_connection(connection), m_boxes(boxes), m_clockSetter(std::move(clockSetter))
 {
 }
 
@@ -61,7 +61,8 @@ void KioskApplication::showMainForm()
     KioskFonts::registerSubstitutes();
     const QString folder = QCoreApplication::applicationDirPath();
     m_database = std::make_unique<SqlTimeKeepingDatabase>(m_connection.connectionRule());
-    m_clockSetter = std::make_unique<TimedatedClockSetter>();
+    if (!m_clockSetter)
+        m_clockSetter = std::make_unique<TimedatedClockSetter>();
     m_time = std::make_unique<modTime>(*m_database, *m_clockSetter, m_boxes);
     m_clock = std::make_unique<SystemLocalClock>();
     m_timers = std::make_unique<QtTimerFactory>();

@@ -3,6 +3,7 @@
 #include "DeviceBackend.h"
 #include "ReaderLink.h"
 #include "StartupSettings.h"
+#include "SystemClockSetter.h"
 
 #include <memory>
 
@@ -13,7 +14,6 @@ class QtPendingEvents;
 class QtTimerFactory;
 class SqlTimeKeepingDatabase;
 class SystemLocalClock;
-class TimedatedClockSetter;
 class frmMain;
 class modConnection;
 class modTime;
@@ -22,7 +22,9 @@ class modTime;
 class KioskApplication
 {
 public:
-    KioskApplication(const StartupSettings &settings, modConnection &connection, MessageBoxService &boxes);
+    // clockSetter: how the server's time is applied; by default systemd-timedated.
+    KioskApplication(const StartupSettings &settings, modConnection &connection, MessageBoxService &boxes,
+                     std::unique_ptr<SystemClockSetter> clockSetter = nullptr);
     ~KioskApplication();
 
     void showMainForm();
@@ -35,7 +37,7 @@ private:
     MessageBoxService &m_boxes;
     std::unique_ptr<SqlTimeKeepingDatabase> m_database;
     std::unique_ptr<fpsdk::DeviceBackend> m_readerBackend;   // outlives the form's reader link
-    std::unique_ptr<TimedatedClockSetter> m_clockSetter;
+    std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<modTime> m_time;
     std::unique_ptr<SystemLocalClock> m_clock;
     std::unique_ptr<QtTimerFactory> m_timers;

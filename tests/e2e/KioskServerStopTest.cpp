@@ -1,0 +1,179 @@
+// The kiosk on a PostgreSQL server of its own that is stopped while the kiosk
+// runs: punches are saved while it is up; afterwards every access fails on the
+// status line within a bounded time, nothing is reported saved, nothing crashes.
+#include "DatabaseOpener.h"
+#include "DemoFinger.h"
+#include "KioskApplication.h"
+#include "KioskScreen.h"
+#include "NumberTextBox.h"
+#include "RecordingMessageBoxService.h"
+#include "ServerConnection.h"
+#include "ServerSchema.h"
+#include "SettingsLoader.h"
+#include "SystemClockSetter.h"
+#include "frmMain.h"
+#include "modConnection.h"
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fp-synth/FingerprintSynthesizer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTimedIn = QStringLiteral("Successfully Timed In!");
+const QString kMismatch = QStringLiteral("Fingerprint do not match with the employee's registered fingerprint!");
+const QString kLookupFault = QStringLiteral("Employee lookup failed. Please contact EDP.");
+const QString kEmployee = QStringLiteral("100");
+
+// Never touches the machine's clock; counts the times the kiosk asked.
+class RecordingClockSetter : public SystemClockSetter
+{
+public:
+    explicit RecordingClockSetter(int &calls) : m_calls(calls) {}
+    void setLocalTime(const LocalTimeRecord &) override { ++m_calls; }
+
+private:
+    int &m_calls;
+};
+
+QByteArray registeredRecord()
+{
+    fpsdk::Sample sample;
+    fpsdk::Template t;
+    const fpsdk::RawSample raw(fpsynth::FingerprintSynthesizer::impression(DemoFinger::seedForEmployee(kEmployee),
+                                                                          DemoFinger::kRegisteredImpression),
+                               500);
+    if (!fpsdk::isOk(fpsdk::RawSampleProcessor().convert(raw, sample))
+        || !fpsdk::isOk(fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Enrollment, t)))
+        return {};
+    return t.exportBytes();
+}
+
+TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
+{
+    if (qEnvironmentVariableIsEmpty("DTR_TEST_PG_HOST"))
+        GTEST_SKIP() << "no PostgreSQL server given (scripts/with-postgres)";
+
+    // A private server: stopping the shared one would disturb the other tests.
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(DTR_WITH_POSTGRES),
+                 {QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD\"; read stop")});
+    ASSERT_TRUE(server.waitForReadyRead(60000)) << "the private server did not start";
+    const QStringList portAndPassword = QString::fromUtf8(server.readLine()).trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(portAndPassword.size(), 2);
+
+    DatabaseSettings admin;
+    admin.kind = DatabaseSettings::Kind::PostgreSql;
+    admin.server = QStringLiteral("127.0.0.1");
+    admin.port = portAndPassword.at(0).toInt();
+    const QString user = QStringLiteral("postgres");
+    const QString &password = portAndPassword.at(1);
+    {
+        auto postgres = ServerConnection::open(admin, QStringLiteral("postgres"), user, password, QStringLiteral("setup"));
+        ASSERT_TRUE(postgres.ok()) << postgres.status.description().toStdString();
+        ASSERT_TRUE(postgres.value->executeScript(QStringLiteral("CREATE DATABASE \"PAYROLL\"")).ok());
+    }
+    std::unique_ptr<ServerConnection> payroll =
+        ServerConnection::open(admin, QStringLiteral("PAYROLL"), user, password, QStringLiteral("setup")).value;
+    ASSERT_NE(payroll, nullptr);
+    ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
+    const QByteArray record = registeredRecord();
+    ASSERT_FALSE(record.isEmpty());
+    ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),
+                               {QSysInfo::machineHostName()}).ok());
+    ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) VALUES (?, 'Reyes', 'Ana')"),
+                               {kEmployee}).ok());
+    ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, 1, ?)"),
+                               {kEmployee, record}).ok());
+
+    QTemporaryDir folder;
+    const QString passwordFile = folder.filePath(QStringLiteral("db-password"));
+    {
+        QFile file(passwordFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(password.toUtf8());
+    }
+    const QString config = folder.filePath(QStringLiteral("kiosk.ini"));
+    QFile(config).open(QIODevice::WriteOnly);
+    const QString socket = folder.filePath(QStringLiteral("reader.sock"));
+    const SettingsLoadResult loaded = loadStartupSettings(
+        {QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database-kind"),
+         QStringLiteral("postgresql"), QStringLiteral("--database-server"), admin.server,
+         QStringLiteral("--database-port"), QString::number(admin.port), QStringLiteral("--database-user"), user,
+         QStringLiteral("--database-password-file"), passwordFile, QStringLiteral("--reader"),
+         QStringLiteral("simulated"), QStringLiteral("--reader-socket"), socket});
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+
+    RecordingMessageBoxService boxes;
+    DatabaseOpener opener(loaded.settings.database, QSysInfo::machineHostName());
+    modConnection connection(loaded.settings, opener, boxes, [] { return std::unique_ptr<LoginComponent>(); });
+    int clockSettings = 0;
+    KioskApplication kiosk(loaded.settings, connection, boxes, std::make_unique<RecordingClockSetter>(clockSettings));
+    ASSERT_TRUE(connection.Main([&] { kiosk.showMainForm(); }));
+    frmMain *form = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("frmMain"))
+            form = static_cast<frmMain *>(window);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.first().text.toStdString();
+    EXPECT_EQ(clockSettings, 1) << "the server's time is applied once at start";
+
+    KioskScreen &screen = form->screen();
+    auto statusOnceOneOf = [&](const QStringList &captions) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!captions.contains(screen.lblInfo->text()) && clock.elapsed() < 20000)
+            QTest::qWait(10);
+        return screen.lblInfo->text();
+    };
+    auto putFinger = [&] {
+        QProcess reader;
+        reader.start(QStringLiteral(DTR_READER_PROGRAM),
+                     {QStringLiteral("--socket"), socket, QStringLiteral("place"), kEmployee});
+        QElapsedTimer clock;
+        clock.start();
+        while (reader.state() != QProcess::NotRunning && clock.elapsed() < 30000)
+            QTest::qWait(10);
+        return reader.exitCode() == 0;
+    };
+    auto savedPunches = [&] {
+        return payroll->query(QStringLiteral("SELECT COUNT(*) FROM tbcHandPunch WHERE empnum = ?"), {kEmployee})
+            .value.value(0, 0)
+            .toInt();
+    };
+
+    QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("/") + kEmployee);
+    EXPECT_EQ(screen.lblFileValue(1)->text().trimmed(), QStringLiteral("Reyes, Ana"));
+    ASSERT_TRUE(putFinger());
+    EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kTimedIn);
+    EXPECT_EQ(savedPunches(), 1);
+
+    payroll.reset();
+    server.closeWriteChannel(); // the script stops the server and removes it
+    ASSERT_TRUE(server.waitForFinished(60000));
+
+    QElapsedTimer lookup;
+    lookup.start();
+    QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("*") + kEmployee);
+    EXPECT_EQ(statusOnceOneOf({kLookupFault}), kLookupFault);
+    EXPECT_LT(lookup.elapsed(), 25000) << "the kiosk waited on the stopped server";
+    ASSERT_TRUE(putFinger());
+    EXPECT_EQ(statusOnceOneOf({kMismatch, QStringLiteral("Successfully Timed Out!")}), kMismatch);
+    for (const auto &box : boxes.boxes)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("Successfully"))) << box.text.toStdString();
+}
+
+} // namespace
