@@ -11,6 +11,7 @@
 #include "ServerSchema.h"
 #include "SettingsLoader.h"
 #include "SystemClockSetter.h"
+#include "TestServers.h"
 #include "frmMain.h"
 #include "modConnection.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
@@ -61,25 +62,15 @@ QByteArray registeredRecord()
 
 TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
 {
-    if (qEnvironmentVariableIsEmpty("DTR_TEST_PG_HOST"))
+    DatabaseSettings shared;
+    if (!givenTestServer(shared))
         GTEST_SKIP() << "no PostgreSQL server given (scripts/with-postgres)";
 
-    // A private server: stopping the shared one would disturb the other tests.
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(DTR_WITH_POSTGRES),
-                 {QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD\"; read stop")});
-    ASSERT_TRUE(server.waitForReadyRead(60000)) << "the private server did not start";
-    const QStringList portAndPassword = QString::fromUtf8(server.readLine()).trimmed().split(QLatin1Char(' '));
-    ASSERT_EQ(portAndPassword.size(), 2);
-
-    DatabaseSettings admin;
-    admin.kind = DatabaseSettings::Kind::PostgreSql;
-    admin.server = QStringLiteral("127.0.0.1");
-    admin.port = portAndPassword.at(0).toInt();
-    const QString user = QStringLiteral("postgres");
-    const QString &password = portAndPassword.at(1);
+    PrivateTestServer server;
+    ASSERT_TRUE(server.start()) << "the private server did not start";
+    const DatabaseSettings &admin = server.settings;
+    const QString &user = admin.user;
+    const QString &password = admin.password;
     {
         auto postgres = ServerConnection::open(admin, QStringLiteral("postgres"), user, password, QStringLiteral("setup"));
         ASSERT_TRUE(postgres.ok()) << postgres.status.description().toStdString();
@@ -162,8 +153,7 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
     EXPECT_EQ(savedPunches(), 1);
 
     payroll.reset();
-    server.closeWriteChannel(); // the script stops the server and removes it
-    ASSERT_TRUE(server.waitForFinished(60000));
+    ASSERT_TRUE(server.stop());
 
     QElapsedTimer lookup;
     lookup.start();

@@ -8,6 +8,7 @@
 #include "ServerConnection.h"
 #include "ServerSchema.h"
 #include "SqlTimeKeepingDatabase.h"
+#include "TestServers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -140,13 +141,14 @@ struct Server
     QString host, user, password;
     int port = 0;
 
+    static Server from(const DatabaseSettings &d) { return Server{d.server, d.user, d.password, d.port}; }
+
     static bool given(Server *s)
     {
-        s->host = qEnvironmentVariable("DTR_TEST_PG_HOST");
-        s->port = qEnvironmentVariableIntValue("DTR_TEST_PG_PORT");
-        s->user = qEnvironmentVariable("DTR_TEST_PG_USER");
-        s->password = qEnvironmentVariable("DTR_TEST_PG_PASSWORD");
-        return !s->host.isEmpty() && s->port > 0;
+        DatabaseSettings d;
+        const bool given = givenTestServer(d);
+        *s = from(d);
+        return given && s->port > 0;
     }
     DatabaseSettings settings() const
     {
@@ -242,15 +244,9 @@ TEST(ServerConnection, AStatementThatRunsTooLongFailsAtTheQueryTimeout)
 TEST(ServerConnection, ServerStoppedUnderARunningClientGivesErrorsNotAHang)
 {
     REQUIRE_SERVER(shared);
-    QProcess serverProcess;
-    serverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    serverProcess.start(QStringLiteral(DTR_WITH_POSTGRES),
-                        {QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD\"; read stop")});
-    ASSERT_TRUE(serverProcess.waitForReadyRead(60000)) << "the private server did not start";
-    const QStringList line = QString::fromUtf8(serverProcess.readLine()).trimmed().split(QLatin1Char(' '));
-    ASSERT_EQ(line.size(), 2);
-    const Server server{QStringLiteral("127.0.0.1"), QStringLiteral("postgres"), line.at(1), line.at(0).toInt()};
+    PrivateTestServer serverProcess;
+    ASSERT_TRUE(serverProcess.start()) << "the private server did not start";
+    const Server server = Server::from(serverProcess.settings);
 
     {
         auto admin = server.open(QStringLiteral("postgres"), server.user, server.password);
@@ -269,8 +265,7 @@ TEST(ServerConnection, ServerStoppedUnderARunningClientGivesErrorsNotAHang)
                           ControlCode::make(QStringLiteral("1"), at), QStringLiteral("T01")};
     ASSERT_TRUE(db.saveHandPunch(punch).ok());
 
-    serverProcess.closeWriteChannel(); // the script stops the server and removes it
-    ASSERT_TRUE(serverProcess.waitForFinished(60000));
+    ASSERT_TRUE(serverProcess.stop());
 
     QElapsedTimer timer;
     timer.start();

@@ -7,6 +7,7 @@
 #include "ServerLoginComponent.h"
 #include "ServerSchema.h"
 #include "SignInDialog.h"
+#include "TestServers.h"
 #include "modConnection.h"
 
 #include <QCoreApplication>
@@ -49,12 +50,7 @@ class ServerSignInTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings.kind = DatabaseSettings::Kind::PostgreSql;
-        settings.server = qEnvironmentVariable("DTR_TEST_PG_HOST");
-        settings.port = qEnvironmentVariableIntValue("DTR_TEST_PG_PORT");
-        settings.user = qEnvironmentVariable("DTR_TEST_PG_USER");
-        settings.password = qEnvironmentVariable("DTR_TEST_PG_PASSWORD");
-        if (settings.server.isEmpty())
+        if (!givenTestServer(settings))
             GTEST_SKIP() << "no PostgreSQL server given (scripts/with-postgres)";
         const QString pid = QString::number(QCoreApplication::applicationPid());
         database = QStringLiteral("dtr_signin_") + pid;

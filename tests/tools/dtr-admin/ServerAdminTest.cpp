@@ -4,6 +4,7 @@
 #include "ServerAdmin.h"
 #include "ServerConnection.h"
 #include "SqlTimeKeepingDatabase.h"
+#include "TestServers.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@ class ServerAdminTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings.kind = DatabaseSettings::Kind::PostgreSql;
-        settings.server = qEnvironmentVariable("DTR_TEST_PG_HOST");
-        settings.port = qEnvironmentVariableIntValue("DTR_TEST_PG_PORT");
-        settings.user = qEnvironmentVariable("DTR_TEST_PG_USER");
-        settings.password = qEnvironmentVariable("DTR_TEST_PG_PASSWORD");
-        if (settings.server.isEmpty())
+        if (!givenTestServer(settings))
             GTEST_SKIP() << "no PostgreSQL server given (scripts/with-postgres)";
         settings.database = QStringLiteral("dtr_admin_%1").arg(QCoreApplication::applicationPid());
         admin = ServerConnection::open(settings, QStringLiteral("postgres"), settings.user, settings.password,
