@@ -221,7 +221,9 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             found.push_back(m);
         }
 
-    // Pairs that are artefacts of breaks, bridges and noise are removed together.
+    // Pairs that are artefacts of breaks, bridges and noise are removed together. An ending
+    // beside a fork is not one of them: spurs are pruned before detection, and such pairs are
+    // common detail on real fingers (removing them cost more genuine matches than it saved).
     std::vector<std::uint8_t> drop(found.size(), 0);
     for (size_t i = 0; i < found.size(); ++i)
         for (size_t j = i + 1; j < found.size(); ++j) {
@@ -237,9 +239,7 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
                 // A broken ridge: the two ends face each other along the ridge.
                 const double link = directionTo({a.x, a.y}, {b.x, b.y});
                 artefact = angleDiff(link, a.angle) < kPi / 3 || d < 10;
-            } else if (a.type != b.type && d < 9)
-                artefact = true; // a spur or a hole next to a ridge
-            else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d < 12
+            } else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d < 12
                      && opposite > kPi * 2 / 3)
                 artefact = true; // a bridge between neighbouring ridges
             if (artefact)
