@@ -29,7 +29,7 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     MinutiaeSet set;
     set.width = image.width;
     set.height = image.height;
-    set.minutiae = MinutiaeDetector::detect(skeleton, field, area);
+    set.minutiae = MinutiaeDetector::detect(skeleton, field, area, frequency);
     if (skeletonOut)
         *skeletonOut = std::move(skeleton);
     if (int(set.minutiae.size()) < FeatureExtractor::kMinMinutiae)

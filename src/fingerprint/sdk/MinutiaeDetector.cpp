@@ -163,7 +163,8 @@ void pruneSpurs(Mask &m)
 
 } // namespace
 
-std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationField &field, const Segmentation &area)
+std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationField &field, const Segmentation &area,
+                                              const RidgeFrequency &frequency)
 {
     pruneSpurs(skeleton);
 
@@ -221,12 +222,19 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             found.push_back(m);
         }
 
-    // Pairs that are artefacts of breaks, bridges and noise are removed together.
+    // Pairs that are artefacts of breaks, bridges and noise are removed together. An ending
+    // beside a fork is not one of them: spurs are pruned before detection, and such pairs are
+    // common detail on real fingers (removing them cost more genuine matches than it saved).
+    // A break, a bridge or a tangle spans about the same number of ridges on a fine print as
+    // on a coarse one: distances below are in pixels of a print whose ridges are
+    // kReferencePeriod pixels apart, and scale with the local ridge period.
+    constexpr double kReferencePeriod = 11.0;
     std::vector<std::uint8_t> drop(found.size(), 0);
     for (size_t i = 0; i < found.size(); ++i)
         for (size_t j = i + 1; j < found.size(); ++j) {
             const Minutia &a = found[i], &b = found[j];
-            const double d = std::hypot(double(a.x - b.x), double(a.y - b.y));
+            const double period = frequency.periodAt((a.x + b.x) / 2, (a.y + b.y) / 2);
+            const double d = std::hypot(double(a.x - b.x), double(a.y - b.y)) * kReferencePeriod / period;
             if (d > 16)
                 continue;
             const double opposite = angleDiff(a.angle, b.angle);
@@ -237,9 +245,7 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
                 // A broken ridge: the two ends face each other along the ridge.
                 const double link = directionTo({a.x, a.y}, {b.x, b.y});
                 artefact = angleDiff(link, a.angle) < kPi / 3 || d < 10;
-            } else if (a.type != b.type && d < 9)
-                artefact = true; // a spur or a hole next to a ridge
-            else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d < 12
+            } else if (a.type == MinutiaType::Bifurcation && b.type == MinutiaType::Bifurcation && d < 12
                      && opposite > kPi * 2 / 3)
                 artefact = true; // a bridge between neighbouring ridges
             if (artefact)

@@ -3,6 +3,7 @@
 #include "GreyImage.h"
 #include "Minutia.h"
 #include "OrientationField.h"
+#include "RidgeFrequency.h"
 #include "Segmentation.h"
 
 #include <vector>
@@ -14,9 +15,10 @@ namespace fpsdk {
 class MinutiaeDetector
 {
 public:
-    // `skeleton` is modified (spurs are pruned). Never fails; may return no minutiae.
+    // `skeleton` is modified (spurs are pruned). `frequency` sets the scale of the false-pair
+    // tests (they count in ridge periods). Never fails; may return no minutiae.
     static std::vector<Minutia> detect(Grid<std::uint8_t> &skeleton, const OrientationField &field,
-                                       const Segmentation &area);
+                                       const Segmentation &area, const RidgeFrequency &frequency);
 
     static constexpr int kMaxMinutiae = 100;
 };

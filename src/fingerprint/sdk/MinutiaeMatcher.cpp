@@ -22,6 +22,7 @@ constexpr int kIterations = 5;
 constexpr double kKeepOwn = 0.5;
 constexpr int kAnchors = 5;
 constexpr int kMinShared = 12;
+constexpr int kMaxShared = 45;
 
 // Both views must agree: many locally similar minutiae and a large share of minutiae that fall
 // into place under one alignment.
@@ -396,7 +397,10 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
         const Pair &p = chosen[size_t(order[size_t(t)])];
         const Agreement g = agreeAt(pa, pb, p.a, p.b);
-        const double denom = double(std::max(g.sharedA, kMinShared)) * double(std::max(g.sharedB, kMinShared));
+        // Past kMaxShared minutiae a side, what agrees counts in full: on a dense
+        // print many of the shared minutiae are noise, and 30 agreeing of 80 is a certain match.
+        const double denom = double(std::clamp(g.sharedA, kMinShared, kMaxShared))
+            * double(std::clamp(g.sharedB, kMinShared, kMaxShared));
         // Dense minutiae (noisy prints) agree by chance more often: only what is beyond chance counts.
         const double beyondChance = std::max(0.0, double(g.matched) - g.chance);
         global = std::max(global, beyondChance * beyondChance / denom);
