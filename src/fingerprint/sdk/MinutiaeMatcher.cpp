@@ -403,7 +403,8 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
             * double(std::clamp(g.sharedB, kMinShared, kMaxShared));
         // Dense minutiae (noisy prints) agree by chance more often: only what is beyond chance counts.
         const double beyondChance = std::max(0.0, double(g.matched) - g.chance);
-        global = std::max(global, beyondChance * beyondChance / denom);
+        // With the cap, more agreeing minutiae than kMaxShared would pass 1: a score stays in [0, 1].
+        global = std::max(global, std::min(1.0, beyondChance * beyondChance / denom));
     }
     return combine(local, global);
 }

@@ -103,3 +103,19 @@ TEST(Verifier, EmptyTemplatesNeverMatch)
         EXPECT_EQ(r.score, 0.0);
     }
 }
+
+// A dense print compared with itself: more agreeing minutiae than the matcher
+// normalises by must still give a score of at most 1.
+TEST(Verifier, ScoreOfADenseSelfMatchStaysWithinOne)
+{
+    MinutiaeSet dense{400, 400, 197, 197, 0, 0, {}};
+    for (int i = 0; i < 100; ++i)
+        dense.minutiae.push_back({20 + (i % 10) * 36 + (i / 10) % 3 * 5, 20 + (i / 10) * 36 + i % 4 * 3,
+                                  double((i * 37) % 360) * 3.14159265358979 / 180.0,
+                                  i % 2 ? MinutiaType::RidgeEnding : MinutiaType::Bifurcation, 60});
+    const Template t(dense, 2);
+    const Verifier::Result r = Verifier().compare(t, t);
+    EXPECT_TRUE(r.match);
+    EXPECT_GE(r.score, 0.0);
+    EXPECT_LE(r.score, 1.0);
+}
