@@ -2,6 +2,7 @@
 // the real adapters — on a demo PAYROLL file made by dtr-admin, with fingers
 // put on the simulated reader by dtr-reader through its socket.
 #include "DatabaseOpener.h"
+#include "DemoFinger.h"
 #include "KioskApplication.h"
 #include "KioskScreen.h"
 #include "NumberTextBox.h"
@@ -9,6 +10,7 @@
 #include "RecordingMessageBoxService.h"
 #include "SettingsLoader.h"
 #include "frmMain.h"
+#include "fp-synth/FingerprintSynthesizer.h"
 #include "modConnection.h"
 
 #include <QApplication>
@@ -195,8 +197,14 @@ TEST_F(KioskEndToEnd, ImpostorFingerIsRefusedAndSavesNothing)
     const int before = punches(empNum, 1);
     ASSERT_GE(before, 0);
 
+    // One fixed finger of nobody, so that the outcome never rests on a chance
+    // agreement between two synthetic fingers (dtr-reader's --impostor draws a new one each time).
+    const QString finger = m_folder.filePath(QStringLiteral("nobody.png"));
+    ASSERT_TRUE(fpsynth::FingerprintSynthesizer::toQImage(
+                    fpsynth::FingerprintSynthesizer::impression(DemoFinger::impostorSeed(20261216), 1))
+                    .save(finger));
     type(QStringLiteral("/") + empNum);
-    ASSERT_TRUE(putFinger({QStringLiteral("--impostor")}));
+    ASSERT_TRUE(putFinger({QStringLiteral("--image"), finger}));
     EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kMismatch);
     EXPECT_EQ(punches(empNum, 1), before);
 }

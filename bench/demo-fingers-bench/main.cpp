@@ -1,0 +1,82 @@
+// demo-fingers-bench [probes]: the two registered fingers of ten demo employees,
+// as the demo company registers them (read back from their record bytes, as the
+// kiosk does), against fresh impressions of their own fingers (as dtr-reader
+// places them) and against fingers of nobody (dtr-reader --impostor). Prints
+// the misses of genuine fingers and the acceptances of impostors at the
+// verifier's threshold, with the highest impostor scores.
+#include "DemoFinger.h"
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Verifier.h"
+#include "fp-synth/FingerprintSynthesizer.h"
+
+#include <QCoreApplication>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+fpsdk::Template templateOf(std::uint64_t seed, int impression, int type)
+{
+    fpsdk::Sample sample;
+    fpsdk::Template extracted;
+    fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(fpsynth::FingerprintSynthesizer::impression(seed, impression), 500),
+                                        sample);
+    fpsdk::FeatureExtractor().extract(sample, type, extracted);
+    fpsdk::Template stored;
+    stored.importBytes(extracted.exportBytes());
+    return stored;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int probes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
+    constexpr int kEmployees = 10;
+
+    std::vector<std::uint64_t> seeds;
+    for (int e = 0; e < kEmployees; ++e)
+        for (int finger : DemoFinger::kRegisteredFingers)
+            seeds.push_back(DemoFinger::seedForEmployee(QString::number(10201 + e), finger));
+    const std::vector<fpsdk::Template> registered = QtConcurrent::blockingMapped<std::vector<fpsdk::Template>>(
+        seeds, [](std::uint64_t seed) {
+            return templateOf(seed, DemoFinger::kRegisteredImpression, fpsdk::FeatureExtractor::Enrollment);
+        });
+
+    QList<int> index;
+    for (int i = 0; i < probes; ++i)
+        index << i;
+    // A genuine probe: a fresh impression of one registered finger, scored against it.
+    const QList<double> genuine = QtConcurrent::blockingMapped(index, [&](int i) {
+        const size_t which = size_t(i) % seeds.size();
+        const fpsdk::Template probe = templateOf(seeds[which], 100 + i * 7919 % 1000000, fpsdk::FeatureExtractor::Verification);
+        return fpsdk::Verifier().compare(registered[which], probe).score;
+    });
+    // An impostor probe: a finger of nobody, scored against every registered finger.
+    const QList<double> impostor = QtConcurrent::blockingMapped(index, [&](int i) {
+        const fpsdk::Template probe = templateOf(DemoFinger::impostorSeed(std::uint64_t(777000 + i)), 1,
+                                                 fpsdk::FeatureExtractor::Verification);
+        std::vector<double> scores;
+        for (const fpsdk::Template &t : registered)
+            scores.push_back(fpsdk::Verifier().compare(t, probe).score);
+        return *std::max_element(scores.begin(), scores.end());
+    });
+
+    const double threshold = fpsdk::Verifier::threshold();
+    const auto below = std::count_if(genuine.begin(), genuine.end(), [&](double s) { return s < threshold; });
+    std::vector<double> sorted(impostor.begin(), impostor.end());
+    std::sort(sorted.begin(), sorted.end());
+    const auto accepted = std::count_if(sorted.begin(), sorted.end(), [&](double s) { return s >= threshold; });
+    std::printf("demo fingers: %zu registered, threshold %.2f\n", registered.size(), threshold);
+    std::printf("genuine probes   %5d   missed %lld\n", probes, static_cast<long long>(below));
+    std::printf("impostor probes  %5d   accepted by some registered finger %lld (%.2f %% of probes, %.3f %% of %zu comparisons)"
+                "   max score %.3f   p99 %.3f\n",
+                probes, static_cast<long long>(accepted), 100.0 * double(accepted) / probes,
+                100.0 * double(accepted) / double(size_t(probes) * registered.size()), size_t(probes) * registered.size(),
+                sorted.back(), sorted[size_t(double(sorted.size() - 1) * 0.99)]);
+    return 0;
+}
