@@ -8,24 +8,12 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaClassInfo>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <limits>
-
-namespace {
-
-QString descriptionOf(const QMetaObject *meta, const char *property)
-{
-    const QByteArray key = QByteArray("description:") + property;
-    const int index = meta->indexOfClassInfo(key.constData());
-    return index < 0 ? QString() : QString::fromUtf8(meta->classInfo(index).value());
-}
-
-} // namespace
 
 PropertyPanel::PropertyPanel(QWidget *parent)
     : QWidget(parent)
@@ -129,7 +117,7 @@ void PropertyPanel::rebuild()
             break;
         }
         editor->setObjectName(QString::fromLatin1("edit" + name));
-        const QString description = descriptionOf(meta, name.constData());
+        const QString description = m_control->propertyDescription(QString::fromLatin1(name));
         editor->setToolTip(description);
         auto *label = new QLabel(QString::fromLatin1(name), m_editors);
         label->setToolTip(description);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QMetaClassInfo>
 
 HostedControl::HostedControl(QWidget *parent)
     : QWidget(parent)
@@ -55,4 +56,11 @@ void HostedControl::showMessage(const QString &text, MessageIcon icon, const QSt
         return;
     }
     m_host->messageBoxes().showMessage(text, icon, title);
+}
+
+QString HostedControl::propertyDescription(const QString &property) const
+{
+    const QByteArray key = "description:" + property.toUtf8();
+    const int index = metaObject()->indexOfClassInfo(key.constData());
+    return index < 0 ? QString() : QString::fromUtf8(metaObject()->classInfo(index).value());
 }

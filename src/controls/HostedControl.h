@@ -55,6 +55,9 @@ public:
     virtual void writeProperties(PropertyBag &bag) const { Q_UNUSED(bag) }
     // The host changed an ambient property ("UserMode", "Font", "DisplayName").
     virtual void ambientChanged(const QString &name) { Q_UNUSED(name) }
+    // The help text a property panel shows for a property ("" for none); by default the
+    // class's "description:<property>" class info.
+    virtual QString propertyDescription(const QString &property) const;
 
 signals:
     // Sent after the host was told; a property panel listens here.

@@ -61,6 +61,7 @@ public:
 
     // The published help text of a property ("" for none), character for character.
     static QString description(const QString &property);
+    QString propertyDescription(const QString &property) const override { return description(property); }
 
     // Published properties.
     int ButtonType() const { return m_buttonType; }

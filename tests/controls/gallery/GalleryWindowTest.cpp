@@ -1,5 +1,6 @@
 #include "GalleryWindow.h"
 
+#include "TarnixButton.h"
 #include "stClock.h"
 
 #include <QFile>
@@ -51,6 +52,22 @@ TEST_F(GalleryWindowTest, PanelSetsThroughTheSetterAndTheLogShowsTheNotification
     viewHand->setValue(2);
     EXPECT_EQ(clock->ViewHand(), 2);
     EXPECT_TRUE(logged("stClock1: property \"ViewHand\" changed"));
+}
+
+TEST_F(GalleryWindowTest, PanelShowsEachControlsPropertyHelp)
+{
+    window.selectControl(clock);
+    auto *viewHand = window.findChild<QSpinBox *>("editViewHand");
+    ASSERT_NE(viewHand, nullptr);
+    EXPECT_FALSE(viewHand->toolTip().isEmpty());
+
+    auto *button = window.findChild<TarnixButton *>();
+    ASSERT_NE(button, nullptr);
+    window.selectControl(button);
+    auto *caption = window.findChild<QWidget *>("editCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->toolTip(), TarnixButton::description("Caption"));
+    EXPECT_EQ(caption->toolTip(), "Button Caption");
 }
 
 TEST_F(GalleryWindowTest, RunModeClickSetsTheTimeAndTheLogShowsChange)
