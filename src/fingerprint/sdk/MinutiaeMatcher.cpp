@@ -146,11 +146,14 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
         const __m512i nx = _mm512_add_epi64(
             _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
             _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
+        // At most 192 a lane and 1,536 in all: the three counts fit side by side in one sum.
+        const __m512i packed = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb, 16)), _mm512_slli_epi64(nx, 32));
+        const auto total = std::uint64_t(_mm512_reduce_add_epi64(packed));
         BitCounts &c = out[j];
         c.overlap = true;
-        c.na = int(_mm512_reduce_add_epi64(na));
-        c.nb = int(_mm512_reduce_add_epi64(nb));
-        c.nx = int(_mm512_reduce_add_epi64(nx));
+        c.na = int(total & 0xffff);
+        c.nb = int(total >> 16 & 0xffff);
+        c.nx = int(total >> 32);
     }
 }
 
@@ -210,13 +213,8 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     struct Moved {
         float x, y, cosA, sinA;
     };
-    struct Candidate {
-        float d2;
-        short i;
-        short j;
-    };
     thread_local std::vector<Moved> tb;
-    thread_local std::vector<Candidate> cands;
+    thread_local std::vector<std::uint64_t> cands;
     thread_local std::vector<std::uint8_t> ua, ub;
     tb.resize(pb.size());
     for (size_t j = 0; j < pb.size(); ++j) {
@@ -240,24 +238,24 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
             const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
             const float d2 = dx * dx + dy * dy;
             const bool close = (d2 <= limit) & (pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos);
-            cands[found] = {d2, short(i), short(j)};
+            // Distances are non-negative floats, whose bit patterns order as they do: closest
+            // first, equal distances by index, so the result does not depend on the sorting algorithm.
+            cands[found] = std::uint64_t(std::bit_cast<std::uint32_t>(d2)) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j);
             found += close;
         }
     }
     cands.resize(found);
-    // Equal distances are common (whole-pixel positions): ties go by index, so the result does
-    // not depend on the sorting algorithm.
-    std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) {
-        return x.d2 != y.d2 ? x.d2 < y.d2 : x.i != y.i ? x.i < y.i : x.j < y.j;
-    });
+    std::sort(cands.begin(), cands.end());
     ua.assign(pa.size(), 0);
     ub.assign(pb.size(), 0);
     Agreement g;
-    for (const Candidate &k : cands)
-        if (!ua[size_t(k.i)] && !ub[size_t(k.j)]) {
-            ua[size_t(k.i)] = ub[size_t(k.j)] = 1;
+    for (const std::uint64_t k : cands) {
+        const size_t i = k >> 16 & 0xffff, j = k & 0xffff;
+        if (!ua[i] && !ub[j]) {
+            ua[i] = ub[j] = 1;
             ++g.matched;
         }
+    }
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -315,30 +313,37 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
 
     // Greedy one-to-one choice of the most similar pairs.
     const int wanted = std::min({kMaxPairs, na, nb});
-    std::vector<Pair> chosen;
-    std::vector<std::uint8_t> usedA(size_t(na), 0), usedB(size_t(nb), 0);
+    thread_local std::vector<Pair> chosen;
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    chosen.clear();
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
     // Similarities take few distinct values: ties go by minutia indices, so the choice does
-    // not depend on the sorting algorithm.
-    auto higher = [](const Pair &x, const Pair &y) {
-        return x.similarity != y.similarity ? x.similarity > y.similarity : x.a != y.a ? x.a < y.a : x.b < y.b;
-    };
+    // not depend on the sorting algorithm. Similarities are positive floats, whose bit patterns
+    // order as they do: one integer key per pair gives that order (most similar first).
+    thread_local std::vector<std::uint64_t> keys;
+    keys.resize(pairs.size());
+    for (size_t k = 0; k < pairs.size(); ++k)
+        keys[k] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(pairs[k].similarity)) << 32
+            | std::uint64_t(std::uint16_t(pairs[k].a)) << 16 | std::uint16_t(pairs[k].b);
     // Only the best few can be chosen; sorting them alone is enough.
-    const size_t shortlist = std::min(pairs.size(), size_t(8 * wanted));
-    std::nth_element(pairs.begin(), pairs.begin() + long(shortlist) - 1, pairs.end(), higher);
-    std::sort(pairs.begin(), pairs.begin() + long(shortlist), higher);
-    pairs.resize(shortlist);
-    for (const Pair &p : pairs) {
-        if (usedA[size_t(p.a)] || usedB[size_t(p.b)])
+    const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
+    std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
+    std::sort(keys.begin(), keys.begin() + long(shortlist));
+    for (size_t k = 0; k < shortlist; ++k) {
+        const auto a = short(keys[k] >> 16 & 0xffff), b = short(keys[k] & 0xffff);
+        if (usedA[size_t(a)] || usedB[size_t(b)])
             continue;
-        usedA[size_t(p.a)] = usedB[size_t(p.b)] = 1;
-        chosen.push_back(p);
+        usedA[size_t(a)] = usedB[size_t(b)] = 1;
+        chosen.push_back({std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(keys[k] >> 32))), a, b});
         if (int(chosen.size()) == wanted)
             break;
     }
     const int n = int(chosen.size());
 
     // Geometric compatibility of every two chosen pairs.
-    std::vector<float> rho(size_t(n) * size_t(n), 0.0f);
+    thread_local std::vector<float> rho;
+    rho.assign(size_t(n) * size_t(n), 0.0f);
     for (int t = 0; t < n; ++t)
         for (int k = t + 1; k < n; ++k) {
             const auto &a1 = pa[size_t(chosen[size_t(t)].a)], &a2 = pa[size_t(chosen[size_t(k)].a)];
@@ -357,7 +362,9 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
             rho[size_t(t * n + k)] = rho[size_t(k * n + t)] = r;
         }
 
-    std::vector<float> lambda(static_cast<size_t>(n)), next(static_cast<size_t>(n));
+    thread_local std::vector<float> lambda, next;
+    lambda.resize(size_t(n));
+    next.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         lambda[size_t(t)] = chosen[size_t(t)].similarity;
     for (int it = 0; it < kIterations; ++it) {
@@ -374,10 +381,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
     const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
-    std::vector<int> order(static_cast<size_t>(n));
+    thread_local std::vector<int> order;
+    order.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         order[size_t(t)] = t;
-    std::vector<float> efficiency(static_cast<size_t>(n));
+    thread_local std::vector<float> efficiency;
+    efficiency.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         efficiency[size_t(t)] = lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity);
     std::sort(order.begin(), order.end(), [&](int x, int y) {
