@@ -191,6 +191,82 @@ struct Pair {
 };
 
 
+// B's minutiae laid onto A, one array per coordinate, padded to whole blocks of 16.
+struct MovedColumns {
+    std::vector<float> x, y, cosA, sinA;
+    size_t size = 0;
+};
+
+// Writes, for every pair of A's minutia i and B's moved minutia j that lie within limit[i]
+// (squared distance) and within the direction window, the key (squared distance, i, j); returns
+// how many. `out` holds at least pa.size() * mb.size() + 16 keys.
+size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb,
+                            float minCos, std::uint64_t *out)
+{
+    size_t found = 0;
+    // Every pair is written and only the close ones are kept: whether one is close is
+    // unpredictable, a branch on it is slow.
+    for (size_t i = 0; i < pa.size(); ++i)
+        for (size_t j = 0; j < mb.size; ++j) {
+            const float dx = pa[i].x - mb.x[j], dy = pa[i].y - mb.y[j];
+            const float d2 = dx * dx + dy * dy;
+            const bool close = (d2 <= limit[i]) & (pa[i].cosA * mb.cosA[j] + pa[i].sinA * mb.sinA[j] >= minCos);
+            // Distances are non-negative floats, whose bit patterns order as they do: closest
+            // first, equal distances by index, so the result does not depend on the sorting algorithm.
+            out[found] = std::uint64_t(std::bit_cast<std::uint32_t>(d2)) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j);
+            found += close;
+        }
+    return found;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen of B's minutiae at a time. Products and sums are separate instructions in
+// the scalar order (no fused multiply-add), so every distance and every decision is the same.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] size_t collectCloseWide(
+    const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
+{
+    thread_local std::vector<std::uint32_t> dist, index;
+    dist.resize(pa.size() * mb.size + 16);
+    index.resize(dist.size());
+    size_t found = 0;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 cosLimit = _mm512_set1_ps(minCos);
+    for (size_t i = 0; i < pa.size(); ++i) {
+        const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
+                     as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
+        const __m512i row = _mm512_set1_epi32(int(i << 16));
+        for (size_t j = 0; j < mb.size; j += 16) {
+            const __mmask16 inside = mb.size - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (mb.size - j)) - 1);
+            const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
+            const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
+            const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
+                                            _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
+            const __mmask16 close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(inside, d2, lim, _CMP_LE_OQ), cs,
+                                                            cosLimit, _CMP_GE_OQ);
+            const __m512i idx = _mm512_or_si512(row, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j))));
+            _mm512_storeu_si512(dist.data() + found, _mm512_maskz_compress_epi32(close, _mm512_castps_si512(d2)));
+            _mm512_storeu_si512(index.data() + found, _mm512_maskz_compress_epi32(close, idx));
+            found += size_t(__builtin_popcount(close));
+        }
+    }
+    for (size_t k = 0; k < found; ++k)
+        out[k] = std::uint64_t(dist[k]) << 32 | index[k];
+    return found;
+}
+
+using CollectClose = size_t (*)(const std::vector<CylinderSet::Point> &, const float *, const MovedColumns &, float,
+                                std::uint64_t *);
+CollectClose pickCollectClose()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? collectCloseWide : collectClosePortable;
+}
+const CollectClose collectClose = pickCollectClose();
+#else
+constexpr auto collectClose = collectClosePortable;
+#endif
+
 // Counts the minutiae that agree once B is laid onto A by the transform that takes pair
 // (ia, ib) onto each other; also counts, on each side, the minutiae in the shared area.
 struct Agreement {
@@ -222,29 +298,29 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         tb[j] = {a0.x + dx * c - dy * s, a0.y + dx * s + dy * c, pb[j].cosA * c - pb[j].sinA * s,
                  pb[j].cosA * s + pb[j].sinA * c};
     }
-    thread_local std::vector<float> reach;
-    reach.resize(pa.size());
-    for (size_t i = 0; i < pa.size(); ++i)
-        reach[i] = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
-    // Every pair is written and only the close ones are kept: whether one is close is
-    // unpredictable, a branch on it is slow.
-    cands.resize(pa.size() * tb.size());
-    size_t found = 0;
-    for (size_t i = 0; i < pa.size(); ++i) {
-        // Skin stretches: the farther from the anchor, the more a minutia may have moved.
-        const float tolerance = kDistance + kStretch * reach[i];
-        const float limit = tolerance * tolerance;
-        for (size_t j = 0; j < tb.size(); ++j) {
-            const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
-            const float d2 = dx * dx + dy * dy;
-            const bool close = (d2 <= limit) & (pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos);
-            // Distances are non-negative floats, whose bit patterns order as they do: closest
-            // first, equal distances by index, so the result does not depend on the sorting algorithm.
-            cands[found] = std::uint64_t(std::bit_cast<std::uint32_t>(d2)) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j);
-            found += close;
-        }
+    thread_local MovedColumns mb;
+    mb.size = tb.size();
+    const size_t padded = (tb.size() + 15) / 16 * 16;
+    mb.x.resize(padded);
+    mb.y.resize(padded);
+    mb.cosA.resize(padded);
+    mb.sinA.resize(padded);
+    for (size_t j = 0; j < tb.size(); ++j) {
+        mb.x[j] = tb[j].x;
+        mb.y[j] = tb[j].y;
+        mb.cosA[j] = tb[j].cosA;
+        mb.sinA[j] = tb[j].sinA;
     }
-    cands.resize(found);
+    thread_local std::vector<float> limit;
+    limit.resize(pa.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        const float reach = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
+        // Skin stretches: the farther from the anchor, the more a minutia may have moved.
+        const float tolerance = kDistance + kStretch * reach;
+        limit[i] = tolerance * tolerance;
+    }
+    cands.resize(pa.size() * tb.size() + 16);
+    cands.resize(collectClose(pa, limit.data(), mb, kMinCos, cands.data()));
     std::sort(cands.begin(), cands.end());
     ua.assign(pa.size(), 0);
     ub.assign(pb.size(), 0);
@@ -291,24 +367,32 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     if (na == 0 || nb == 0)
         return 0.0;
 
-    thread_local std::vector<Pair> pairs;
+    // Every pair with some similarity, as one key: similarities are positive floats, whose bit
+    // patterns order as they do, so the keys order by similarity (highest first) and then by
+    // minutia indices. Similarities take few distinct values: with the indices as tie-break the
+    // choice below does not depend on the sorting algorithm.
+    thread_local std::vector<std::uint64_t> keys;
     thread_local std::vector<std::uint8_t> turnedLittle;
     thread_local std::vector<BitCounts> counts;
-    pairs.clear();
+    keys.resize(size_t(na) * size_t(nb));
     turnedLittle.resize(size_t(nb));
     counts.resize(size_t(nb));
+    size_t found = 0;
     for (int i = 0; i < na; ++i) {
         // Turned by more than a quarter turn: not the same minutia.
         for (int j = 0; j < nb; ++j)
             turnedLittle[size_t(j)] = pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA >= 0;
         countRow(ca[size_t(i)], cb, turnedLittle.data(), counts.data());
+        // Every pair is written, only those with some similarity are kept (no branch).
         for (int j = 0; j < nb; ++j) {
             const float s = localSimilarity(counts[size_t(j)]);
-            if (s > 0)
-                pairs.push_back({s, short(i), short(j)});
+            keys[found] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(s)) << 32
+                | std::uint64_t(std::uint16_t(i)) << 16 | std::uint16_t(j);
+            found += s > 0;
         }
     }
-    if (pairs.empty())
+    keys.resize(found);
+    if (keys.empty())
         return 0.0;
 
     // Greedy one-to-one choice of the most similar pairs.
@@ -318,14 +402,6 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     chosen.clear();
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // Similarities take few distinct values: ties go by minutia indices, so the choice does
-    // not depend on the sorting algorithm. Similarities are positive floats, whose bit patterns
-    // order as they do: one integer key per pair gives that order (most similar first).
-    thread_local std::vector<std::uint64_t> keys;
-    keys.resize(pairs.size());
-    for (size_t k = 0; k < pairs.size(); ++k)
-        keys[k] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(pairs[k].similarity)) << 32
-            | std::uint64_t(std::uint16_t(pairs[k].a)) << 16 | std::uint16_t(pairs[k].b);
     // Only the best few can be chosen; sorting them alone is enough.
     const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
     std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
