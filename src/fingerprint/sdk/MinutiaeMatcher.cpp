@@ -190,6 +190,120 @@ struct Pair {
     short b;
 };
 
+// The chosen pairs' minutiae, one array per coordinate and side, padded to whole blocks of 16.
+struct ChosenColumns {
+    std::vector<float> ax, ay, ac, as, bx, by, bc, bs;
+};
+
+// Geometric compatibility of pairs t and k: their distances and angles agree.
+float compatibility(const ChosenColumns &p, size_t t, size_t k)
+{
+    const float ax = p.ax[k] - p.ax[t], ay = p.ay[k] - p.ay[t], bx = p.bx[k] - p.bx[t], by = p.by[k] - p.by[t];
+    const float da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by);
+    const float d1 = std::fabs(da - db);
+    // Angle differences as chords of unit vectors: close to the angle itself where it
+    // matters (under 30 degrees) and free of trigonometric calls.
+    const Turn ta = turn(p.ac[t], p.as[t], p.ac[k], p.as[k]), tb = turn(p.bc[t], p.bs[t], p.bc[k], p.bs[k]);
+    const float d2 = std::sqrt((ta.c - tb.c) * (ta.c - tb.c) + (ta.s - tb.s) * (ta.s - tb.s));
+    const Turn sa = da > 0 ? turn(p.ac[t], p.as[t], ax / da, ay / da) : Turn{1, 0};
+    const Turn sb = db > 0 ? turn(p.bc[t], p.bs[t], bx / db, by / db) : Turn{1, 0};
+    const float d3 = std::sqrt((sa.c - sb.c) * (sa.c - sb.c) + (sa.s - sb.s) * (sa.s - sb.s));
+    return falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
+}
+
+void compatibilitiesPortable(const ChosenColumns &p, int n, float *rho)
+{
+    for (int t = 0; t < n; ++t)
+        for (int k = t + 1; k < n; ++k)
+            rho[t * n + k] = rho[k * n + t] = compatibility(p, size_t(t), size_t(k));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen pairs k at a time: every operation as in the scalar code, in its order and
+// precision, without fused multiply-adds, so every value is the same.
+#define FP_WIDE [[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline
+// turn(c1, s1, c2, s2) = {c1 c2 + s1 s2, c1 s2 - s1 c2}
+FP_WIDE __m512 turnC(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    return _mm512_add_ps(_mm512_mul_ps(c1, c2), _mm512_mul_ps(s1, s2));
+}
+FP_WIDE __m512 turnS(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    return _mm512_sub_ps(_mm512_mul_ps(c1, s2), _mm512_mul_ps(s1, c2));
+}
+FP_WIDE __m512 chord(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    const __m512 dc = _mm512_sub_ps(c1, c2), ds = _mm512_sub_ps(s1, s2);
+    return _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dc, dc), _mm512_mul_ps(ds, ds)));
+}
+// falling() of eight values: the table index computed in double precision as there.
+FP_WIDE __m256 fallingHalf(__m256 v, double mu, double tau)
+{
+    const __m512d x = _mm512_mul_pd(_mm512_set1_pd(tau), _mm512_sub_pd(_mm512_cvtps_pd(v), _mm512_set1_pd(mu)));
+    __m512d q = _mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(10.0)), _mm512_set1_pd(1024.0)),
+                              _mm512_set1_pd(20.0));
+    q = _mm512_min_pd(_mm512_max_pd(q, _mm512_setzero_pd()), _mm512_set1_pd(1024.0));
+    return _mm256_i32gather_ps(sigmoid().v.data(), _mm512_cvttpd_epi32(q), 4);
+}
+FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
+{
+    const __m256 lo = fallingHalf(_mm512_castps512_ps256(value), mu, tau);
+    const __m256 hi = fallingHalf(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(value), 1)), mu, tau);
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
+}
+#undef FP_WIDE
+
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
+{
+    alignas(64) float r[16];
+    for (int t = 0; t < n; ++t) {
+        const __m512 tax = _mm512_set1_ps(p.ax[size_t(t)]), tay = _mm512_set1_ps(p.ay[size_t(t)]),
+                     tbx = _mm512_set1_ps(p.bx[size_t(t)]), tby = _mm512_set1_ps(p.by[size_t(t)]),
+                     tac = _mm512_set1_ps(p.ac[size_t(t)]), tas = _mm512_set1_ps(p.as[size_t(t)]),
+                     tbc = _mm512_set1_ps(p.bc[size_t(t)]), tbs = _mm512_set1_ps(p.bs[size_t(t)]);
+        for (int k0 = t + 1; k0 < n; k0 += 16) {
+            const size_t k = size_t(k0);
+            const __m512 ax = _mm512_sub_ps(_mm512_loadu_ps(p.ax.data() + k), tax);
+            const __m512 ay = _mm512_sub_ps(_mm512_loadu_ps(p.ay.data() + k), tay);
+            const __m512 bx = _mm512_sub_ps(_mm512_loadu_ps(p.bx.data() + k), tbx);
+            const __m512 by = _mm512_sub_ps(_mm512_loadu_ps(p.by.data() + k), tby);
+            const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
+            const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
+            const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
+            const __m512 kac = _mm512_loadu_ps(p.ac.data() + k), kas = _mm512_loadu_ps(p.as.data() + k);
+            const __m512 kbc = _mm512_loadu_ps(p.bc.data() + k), kbs = _mm512_loadu_ps(p.bs.data() + k);
+            const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs),
+                                    turnS(tbc, tbs, kbc, kbs));
+            const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
+            const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
+            const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+            const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
+            const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
+            const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
+            const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
+            const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
+            const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
+            const __m512 d3 = chord(sac, sas, sbc, sbs);
+            const __m512 v = _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)),
+                                           fallingWide(d3, kPi / 12, 30.0));
+            _mm512_store_ps(r, v);
+            for (int j = 0; j < 16 && k0 + j < n; ++j)
+                rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
+        }
+    }
+}
+
+using Compatibilities = void (*)(const ChosenColumns &, int, float *);
+Compatibilities pickCompatibilities()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? compatibilitiesWide : compatibilitiesPortable;
+}
+const Compatibilities compatibilities = pickCompatibilities();
+#else
+constexpr auto compatibilities = compatibilitiesPortable;
+#endif
+
 
 // B's minutiae laid onto A, one array per coordinate, padded to whole blocks of 16.
 struct MovedColumns {
@@ -420,36 +534,36 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // Geometric compatibility of every two chosen pairs.
     thread_local std::vector<float> rho;
     rho.assign(size_t(n) * size_t(n), 0.0f);
-    for (int t = 0; t < n; ++t)
-        for (int k = t + 1; k < n; ++k) {
-            const auto &a1 = pa[size_t(chosen[size_t(t)].a)], &a2 = pa[size_t(chosen[size_t(k)].a)];
-            const auto &b1 = pb[size_t(chosen[size_t(t)].b)], &b2 = pb[size_t(chosen[size_t(k)].b)];
-            const float ax = a2.x - a1.x, ay = a2.y - a1.y, bx = b2.x - b1.x, by = b2.y - b1.y;
-            const float da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by);
-            const float d1 = std::fabs(da - db);
-            // Angle differences as chords of unit vectors: close to the angle itself where it
-            // matters (under 30 degrees) and free of trigonometric calls.
-            const Turn ta = turn(a1.cosA, a1.sinA, a2.cosA, a2.sinA), tb = turn(b1.cosA, b1.sinA, b2.cosA, b2.sinA);
-            const float d2 = std::sqrt((ta.c - tb.c) * (ta.c - tb.c) + (ta.s - tb.s) * (ta.s - tb.s));
-            const Turn sa = da > 0 ? turn(a1.cosA, a1.sinA, ax / da, ay / da) : Turn{1, 0};
-            const Turn sb = db > 0 ? turn(b1.cosA, b1.sinA, bx / db, by / db) : Turn{1, 0};
-            const float d3 = std::sqrt((sa.c - sb.c) * (sa.c - sb.c) + (sa.s - sb.s) * (sa.s - sb.s));
-            const float r = falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
-            rho[size_t(t * n + k)] = rho[size_t(k * n + t)] = r;
-        }
+    thread_local ChosenColumns cc;
+    const size_t padded = size_t(n + 15) / 16 * 16 + 16;
+    for (auto *v : {&cc.ax, &cc.ay, &cc.ac, &cc.as, &cc.bx, &cc.by, &cc.bc, &cc.bs})
+        v->assign(padded, 0.0f);
+    for (int t = 0; t < n; ++t) {
+        const auto &a = pa[size_t(chosen[size_t(t)].a)], &b = pb[size_t(chosen[size_t(t)].b)];
+        cc.ax[size_t(t)] = a.x, cc.ay[size_t(t)] = a.y, cc.ac[size_t(t)] = a.cosA, cc.as[size_t(t)] = a.sinA;
+        cc.bx[size_t(t)] = b.x, cc.by[size_t(t)] = b.y, cc.bc[size_t(t)] = b.cosA, cc.bs[size_t(t)] = b.sinA;
+    }
+    compatibilities(cc, n, rho.data());
 
     thread_local std::vector<float> lambda, next;
     lambda.resize(size_t(n));
     next.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         lambda[size_t(t)] = chosen[size_t(t)].similarity;
+    thread_local std::vector<float> support;
+    support.resize(size_t(n));
     for (int it = 0; it < kIterations; ++it) {
-        for (int t = 0; t < n; ++t) {
-            float support = 0;
-            for (int k = 0; k < n; ++k)
-                support += rho[size_t(t * n + k)] * lambda[size_t(k)];
-            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support / float(n - 1) : 0));
+        // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
+        // holds what every pair t gets from pair k.
+        std::fill(support.begin(), support.end(), 0.0f);
+        for (int k = 0; k < n; ++k) {
+            const float lk = lambda[size_t(k)];
+            const float *row = rho.data() + size_t(k) * size_t(n);
+            for (int t = 0; t < n; ++t)
+                support[size_t(t)] += row[t] * lk;
         }
+        for (int t = 0; t < n; ++t)
+            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support[size_t(t)] / float(n - 1) : 0));
         lambda.swap(next);
     }
 
