@@ -516,8 +516,28 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     chosen.clear();
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // Only the best few can be chosen; sorting them alone is enough.
+    // Only the best few can be chosen; sorting them alone is enough. A histogram of the
+    // similarities first sets aside the pairs that are surely not among them.
     const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
+    {
+        constexpr int kBins = 256;
+        auto bin = [](std::uint64_t key) {
+            const float s = std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32)));
+            return std::min(kBins - 1, int(s * kBins));
+        };
+        std::array<int, kBins> histogram{};
+        for (const std::uint64_t key : keys)
+            ++histogram[size_t(bin(key))];
+        int cutoff = kBins - 1;
+        for (size_t above = size_t(histogram[size_t(cutoff)]); above < shortlist && cutoff > 0;)
+            above += size_t(histogram[size_t(--cutoff)]);
+        size_t kept = 0;
+        for (const std::uint64_t key : keys) {
+            keys[kept] = key;
+            kept += bin(key) >= cutoff;
+        }
+        keys.resize(kept);
+    }
     std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
     std::sort(keys.begin(), keys.begin() + long(shortlist));
     for (size_t k = 0; k < shortlist; ++k) {
