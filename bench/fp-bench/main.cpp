@@ -251,6 +251,10 @@ int main(int argc, char **argv)
                 scores.write(QStringLiteral("%1 g %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
             for (double g : own.impostor)
                 scores.write(QStringLiteral("%1 i %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
+            for (double g : iso.genuine)
+                scores.write(QStringLiteral("%1 iso-g %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
+            for (double g : iso.impostor)
+                scores.write(QStringLiteral("%1 iso-i %2\n").arg(set.name()).arg(g, 0, 'f', 5).toUtf8());
         }
         printLine(set.name(), t);
         sets.push_back(set);
@@ -280,6 +284,9 @@ int main(int argc, char **argv)
             for (const BenchItem &x : sets[a].items())
                 for (const BenchItem &y : sets[b].items())
                     cross.push_back(verifier.compare(x.ours, y.ours).score);
+    if (scores.isOpen())
+        for (double c : cross)
+            scores.write(QStringLiteral("cross i %1\n").arg(c, 0, 'f', 5).toUtf8());
     if (!cross.empty()) {
         const long above = std::count_if(cross.begin(), cross.end(), [](double s) { return s >= fpsdk::Verifier::threshold(); });
         std::printf("cross-set impostors: %zu max=%.3f matches_at_threshold=%ld\n", cross.size(),

@@ -146,11 +146,14 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
         const __m512i nx = _mm512_add_epi64(
             _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
             _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
+        // At most 192 a lane and 1,536 in all: the three counts fit side by side in one sum.
+        const __m512i packed = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb, 16)), _mm512_slli_epi64(nx, 32));
+        const auto total = std::uint64_t(_mm512_reduce_add_epi64(packed));
         BitCounts &c = out[j];
         c.overlap = true;
-        c.na = int(_mm512_reduce_add_epi64(na));
-        c.nb = int(_mm512_reduce_add_epi64(nb));
-        c.nx = int(_mm512_reduce_add_epi64(nx));
+        c.na = int(total & 0xffff);
+        c.nb = int(total >> 16 & 0xffff);
+        c.nx = int(total >> 32);
     }
 }
 
@@ -187,6 +190,196 @@ struct Pair {
     short b;
 };
 
+// The chosen pairs' minutiae, one array per coordinate and side, padded to whole blocks of 16.
+struct ChosenColumns {
+    std::vector<float> ax, ay, ac, as, bx, by, bc, bs;
+};
+
+// Geometric compatibility of pairs t and k: their distances and angles agree.
+float compatibility(const ChosenColumns &p, size_t t, size_t k)
+{
+    const float ax = p.ax[k] - p.ax[t], ay = p.ay[k] - p.ay[t], bx = p.bx[k] - p.bx[t], by = p.by[k] - p.by[t];
+    const float da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by);
+    const float d1 = std::fabs(da - db);
+    // Angle differences as chords of unit vectors: close to the angle itself where it
+    // matters (under 30 degrees) and free of trigonometric calls.
+    const Turn ta = turn(p.ac[t], p.as[t], p.ac[k], p.as[k]), tb = turn(p.bc[t], p.bs[t], p.bc[k], p.bs[k]);
+    const float d2 = std::sqrt((ta.c - tb.c) * (ta.c - tb.c) + (ta.s - tb.s) * (ta.s - tb.s));
+    const Turn sa = da > 0 ? turn(p.ac[t], p.as[t], ax / da, ay / da) : Turn{1, 0};
+    const Turn sb = db > 0 ? turn(p.bc[t], p.bs[t], bx / db, by / db) : Turn{1, 0};
+    const float d3 = std::sqrt((sa.c - sb.c) * (sa.c - sb.c) + (sa.s - sb.s) * (sa.s - sb.s));
+    return falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
+}
+
+void compatibilitiesPortable(const ChosenColumns &p, int n, float *rho)
+{
+    for (int t = 0; t < n; ++t)
+        for (int k = t + 1; k < n; ++k)
+            rho[t * n + k] = rho[k * n + t] = compatibility(p, size_t(t), size_t(k));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen pairs k at a time: every operation as in the scalar code, in its order and
+// precision, without fused multiply-adds, so every value is the same.
+#define FP_WIDE [[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline
+// turn(c1, s1, c2, s2) = {c1 c2 + s1 s2, c1 s2 - s1 c2}
+FP_WIDE __m512 turnC(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    return _mm512_add_ps(_mm512_mul_ps(c1, c2), _mm512_mul_ps(s1, s2));
+}
+FP_WIDE __m512 turnS(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    return _mm512_sub_ps(_mm512_mul_ps(c1, s2), _mm512_mul_ps(s1, c2));
+}
+FP_WIDE __m512 chord(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
+{
+    const __m512 dc = _mm512_sub_ps(c1, c2), ds = _mm512_sub_ps(s1, s2);
+    return _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dc, dc), _mm512_mul_ps(ds, ds)));
+}
+// falling() of eight values: the table index computed in double precision as there.
+FP_WIDE __m256 fallingHalf(__m256 v, double mu, double tau)
+{
+    const __m512d x = _mm512_mul_pd(_mm512_set1_pd(tau), _mm512_sub_pd(_mm512_cvtps_pd(v), _mm512_set1_pd(mu)));
+    __m512d q = _mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(10.0)), _mm512_set1_pd(1024.0)),
+                              _mm512_set1_pd(20.0));
+    q = _mm512_min_pd(_mm512_max_pd(q, _mm512_setzero_pd()), _mm512_set1_pd(1024.0));
+    return _mm256_i32gather_ps(sigmoid().v.data(), _mm512_cvttpd_epi32(q), 4);
+}
+FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
+{
+    const __m256 lo = fallingHalf(_mm512_castps512_ps256(value), mu, tau);
+    const __m256 hi = fallingHalf(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(value), 1)), mu, tau);
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
+}
+#undef FP_WIDE
+
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
+{
+    alignas(64) float r[16];
+    for (int t = 0; t < n; ++t) {
+        const __m512 tax = _mm512_set1_ps(p.ax[size_t(t)]), tay = _mm512_set1_ps(p.ay[size_t(t)]),
+                     tbx = _mm512_set1_ps(p.bx[size_t(t)]), tby = _mm512_set1_ps(p.by[size_t(t)]),
+                     tac = _mm512_set1_ps(p.ac[size_t(t)]), tas = _mm512_set1_ps(p.as[size_t(t)]),
+                     tbc = _mm512_set1_ps(p.bc[size_t(t)]), tbs = _mm512_set1_ps(p.bs[size_t(t)]);
+        for (int k0 = t + 1; k0 < n; k0 += 16) {
+            const size_t k = size_t(k0);
+            const __m512 ax = _mm512_sub_ps(_mm512_loadu_ps(p.ax.data() + k), tax);
+            const __m512 ay = _mm512_sub_ps(_mm512_loadu_ps(p.ay.data() + k), tay);
+            const __m512 bx = _mm512_sub_ps(_mm512_loadu_ps(p.bx.data() + k), tbx);
+            const __m512 by = _mm512_sub_ps(_mm512_loadu_ps(p.by.data() + k), tby);
+            const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
+            const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
+            const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
+            const __m512 kac = _mm512_loadu_ps(p.ac.data() + k), kas = _mm512_loadu_ps(p.as.data() + k);
+            const __m512 kbc = _mm512_loadu_ps(p.bc.data() + k), kbs = _mm512_loadu_ps(p.bs.data() + k);
+            const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs),
+                                    turnS(tbc, tbs, kbc, kbs));
+            const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
+            const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
+            const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+            const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
+            const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
+            const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
+            const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
+            const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
+            const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
+            const __m512 d3 = chord(sac, sas, sbc, sbs);
+            const __m512 v = _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)),
+                                           fallingWide(d3, kPi / 12, 30.0));
+            _mm512_store_ps(r, v);
+            for (int j = 0; j < 16 && k0 + j < n; ++j)
+                rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
+        }
+    }
+}
+
+using Compatibilities = void (*)(const ChosenColumns &, int, float *);
+Compatibilities pickCompatibilities()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? compatibilitiesWide : compatibilitiesPortable;
+}
+const Compatibilities compatibilities = pickCompatibilities();
+#else
+constexpr auto compatibilities = compatibilitiesPortable;
+#endif
+
+
+// B's minutiae laid onto A, one array per coordinate, padded to whole blocks of 16.
+struct MovedColumns {
+    std::vector<float> x, y, cosA, sinA;
+    size_t size = 0;
+};
+
+// Writes, for every pair of A's minutia i and B's moved minutia j that lie within limit[i]
+// (squared distance) and within the direction window, the key (squared distance, i, j); returns
+// how many. `out` holds at least pa.size() * mb.size() + 16 keys.
+size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb,
+                            float minCos, std::uint64_t *out)
+{
+    size_t found = 0;
+    // Every pair is written and only the close ones are kept: whether one is close is
+    // unpredictable, a branch on it is slow.
+    for (size_t i = 0; i < pa.size(); ++i)
+        for (size_t j = 0; j < mb.size; ++j) {
+            const float dx = pa[i].x - mb.x[j], dy = pa[i].y - mb.y[j];
+            const float d2 = dx * dx + dy * dy;
+            const bool close = (d2 <= limit[i]) & (pa[i].cosA * mb.cosA[j] + pa[i].sinA * mb.sinA[j] >= minCos);
+            // Distances are non-negative floats, whose bit patterns order as they do: closest
+            // first, equal distances by index, so the result does not depend on the sorting algorithm.
+            out[found] = std::uint64_t(std::bit_cast<std::uint32_t>(d2)) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j);
+            found += close;
+        }
+    return found;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen of B's minutiae at a time. Products and sums are separate instructions in
+// the scalar order (no fused multiply-add), so every distance and every decision is the same.
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] size_t collectCloseWide(
+    const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
+{
+    thread_local std::vector<std::uint32_t> dist, index;
+    dist.resize(pa.size() * mb.size + 16);
+    index.resize(dist.size());
+    size_t found = 0;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512 cosLimit = _mm512_set1_ps(minCos);
+    for (size_t i = 0; i < pa.size(); ++i) {
+        const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
+                     as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
+        const __m512i row = _mm512_set1_epi32(int(i << 16));
+        for (size_t j = 0; j < mb.size; j += 16) {
+            const __mmask16 inside = mb.size - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (mb.size - j)) - 1);
+            const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
+            const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
+            const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
+                                            _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
+            const __mmask16 close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(inside, d2, lim, _CMP_LE_OQ), cs,
+                                                            cosLimit, _CMP_GE_OQ);
+            const __m512i idx = _mm512_or_si512(row, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j))));
+            _mm512_storeu_si512(dist.data() + found, _mm512_maskz_compress_epi32(close, _mm512_castps_si512(d2)));
+            _mm512_storeu_si512(index.data() + found, _mm512_maskz_compress_epi32(close, idx));
+            found += size_t(__builtin_popcount(close));
+        }
+    }
+    for (size_t k = 0; k < found; ++k)
+        out[k] = std::uint64_t(dist[k]) << 32 | index[k];
+    return found;
+}
+
+using CollectClose = size_t (*)(const std::vector<CylinderSet::Point> &, const float *, const MovedColumns &, float,
+                                std::uint64_t *);
+CollectClose pickCollectClose()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") ? collectCloseWide : collectClosePortable;
+}
+const CollectClose collectClose = pickCollectClose();
+#else
+constexpr auto collectClose = collectClosePortable;
+#endif
 
 // Counts the minutiae that agree once B is laid onto A by the transform that takes pair
 // (ia, ib) onto each other; also counts, on each side, the minutiae in the shared area.
@@ -210,13 +403,8 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     struct Moved {
         float x, y, cosA, sinA;
     };
-    struct Candidate {
-        float d2;
-        short i;
-        short j;
-    };
     thread_local std::vector<Moved> tb;
-    thread_local std::vector<Candidate> cands;
+    thread_local std::vector<std::uint64_t> cands;
     thread_local std::vector<std::uint8_t> ua, ub;
     tb.resize(pb.size());
     for (size_t j = 0; j < pb.size(); ++j) {
@@ -224,40 +412,40 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         tb[j] = {a0.x + dx * c - dy * s, a0.y + dx * s + dy * c, pb[j].cosA * c - pb[j].sinA * s,
                  pb[j].cosA * s + pb[j].sinA * c};
     }
-    thread_local std::vector<float> reach;
-    reach.resize(pa.size());
-    for (size_t i = 0; i < pa.size(); ++i)
-        reach[i] = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
-    // Every pair is written and only the close ones are kept: whether one is close is
-    // unpredictable, a branch on it is slow.
-    cands.resize(pa.size() * tb.size());
-    size_t found = 0;
-    for (size_t i = 0; i < pa.size(); ++i) {
-        // Skin stretches: the farther from the anchor, the more a minutia may have moved.
-        const float tolerance = kDistance + kStretch * reach[i];
-        const float limit = tolerance * tolerance;
-        for (size_t j = 0; j < tb.size(); ++j) {
-            const float dx = pa[i].x - tb[j].x, dy = pa[i].y - tb[j].y;
-            const float d2 = dx * dx + dy * dy;
-            const bool close = (d2 <= limit) & (pa[i].cosA * tb[j].cosA + pa[i].sinA * tb[j].sinA >= kMinCos);
-            cands[found] = {d2, short(i), short(j)};
-            found += close;
-        }
+    thread_local MovedColumns mb;
+    mb.size = tb.size();
+    const size_t padded = (tb.size() + 15) / 16 * 16;
+    mb.x.resize(padded);
+    mb.y.resize(padded);
+    mb.cosA.resize(padded);
+    mb.sinA.resize(padded);
+    for (size_t j = 0; j < tb.size(); ++j) {
+        mb.x[j] = tb[j].x;
+        mb.y[j] = tb[j].y;
+        mb.cosA[j] = tb[j].cosA;
+        mb.sinA[j] = tb[j].sinA;
     }
-    cands.resize(found);
-    // Equal distances are common (whole-pixel positions): ties go by index, so the result does
-    // not depend on the sorting algorithm.
-    std::sort(cands.begin(), cands.end(), [](const Candidate &x, const Candidate &y) {
-        return x.d2 != y.d2 ? x.d2 < y.d2 : x.i != y.i ? x.i < y.i : x.j < y.j;
-    });
+    thread_local std::vector<float> limit;
+    limit.resize(pa.size());
+    for (size_t i = 0; i < pa.size(); ++i) {
+        const float reach = std::sqrt((pa[i].x - a0.x) * (pa[i].x - a0.x) + (pa[i].y - a0.y) * (pa[i].y - a0.y));
+        // Skin stretches: the farther from the anchor, the more a minutia may have moved.
+        const float tolerance = kDistance + kStretch * reach;
+        limit[i] = tolerance * tolerance;
+    }
+    cands.resize(pa.size() * tb.size() + 16);
+    cands.resize(collectClose(pa, limit.data(), mb, kMinCos, cands.data()));
+    std::sort(cands.begin(), cands.end());
     ua.assign(pa.size(), 0);
     ub.assign(pb.size(), 0);
     Agreement g;
-    for (const Candidate &k : cands)
-        if (!ua[size_t(k.i)] && !ub[size_t(k.j)]) {
-            ua[size_t(k.i)] = ub[size_t(k.j)] = 1;
+    for (const std::uint64_t k : cands) {
+        const size_t i = k >> 16 & 0xffff, j = k & 0xffff;
+        if (!ua[i] && !ub[j]) {
+            ua[i] = ub[j] = 1;
             ++g.matched;
         }
+    }
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -293,80 +481,109 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     if (na == 0 || nb == 0)
         return 0.0;
 
-    thread_local std::vector<Pair> pairs;
+    // Every pair with some similarity, as one key: similarities are positive floats, whose bit
+    // patterns order as they do, so the keys order by similarity (highest first) and then by
+    // minutia indices. Similarities take few distinct values: with the indices as tie-break the
+    // choice below does not depend on the sorting algorithm.
+    thread_local std::vector<std::uint64_t> keys;
     thread_local std::vector<std::uint8_t> turnedLittle;
     thread_local std::vector<BitCounts> counts;
-    pairs.clear();
+    keys.resize(size_t(na) * size_t(nb));
     turnedLittle.resize(size_t(nb));
     counts.resize(size_t(nb));
+    size_t found = 0;
     for (int i = 0; i < na; ++i) {
         // Turned by more than a quarter turn: not the same minutia.
         for (int j = 0; j < nb; ++j)
             turnedLittle[size_t(j)] = pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA >= 0;
         countRow(ca[size_t(i)], cb, turnedLittle.data(), counts.data());
+        // Every pair is written, only those with some similarity are kept (no branch).
         for (int j = 0; j < nb; ++j) {
             const float s = localSimilarity(counts[size_t(j)]);
-            if (s > 0)
-                pairs.push_back({s, short(i), short(j)});
+            keys[found] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(s)) << 32
+                | std::uint64_t(std::uint16_t(i)) << 16 | std::uint16_t(j);
+            found += s > 0;
         }
     }
-    if (pairs.empty())
+    keys.resize(found);
+    if (keys.empty())
         return 0.0;
 
     // Greedy one-to-one choice of the most similar pairs.
     const int wanted = std::min({kMaxPairs, na, nb});
-    std::vector<Pair> chosen;
-    std::vector<std::uint8_t> usedA(size_t(na), 0), usedB(size_t(nb), 0);
-    // Similarities take few distinct values: ties go by minutia indices, so the choice does
-    // not depend on the sorting algorithm.
-    auto higher = [](const Pair &x, const Pair &y) {
-        return x.similarity != y.similarity ? x.similarity > y.similarity : x.a != y.a ? x.a < y.a : x.b < y.b;
-    };
-    // Only the best few can be chosen; sorting them alone is enough.
-    const size_t shortlist = std::min(pairs.size(), size_t(8 * wanted));
-    std::nth_element(pairs.begin(), pairs.begin() + long(shortlist) - 1, pairs.end(), higher);
-    std::sort(pairs.begin(), pairs.begin() + long(shortlist), higher);
-    pairs.resize(shortlist);
-    for (const Pair &p : pairs) {
-        if (usedA[size_t(p.a)] || usedB[size_t(p.b)])
+    thread_local std::vector<Pair> chosen;
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    chosen.clear();
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
+    // Only the best few can be chosen; sorting them alone is enough. A histogram of the
+    // similarities first sets aside the pairs that are surely not among them.
+    const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
+    {
+        constexpr int kBins = 256;
+        auto bin = [](std::uint64_t key) {
+            const float s = std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32)));
+            return std::min(kBins - 1, int(s * kBins));
+        };
+        std::array<int, kBins> histogram{};
+        for (const std::uint64_t key : keys)
+            ++histogram[size_t(bin(key))];
+        int cutoff = kBins - 1;
+        for (size_t above = size_t(histogram[size_t(cutoff)]); above < shortlist && cutoff > 0;)
+            above += size_t(histogram[size_t(--cutoff)]);
+        size_t kept = 0;
+        for (const std::uint64_t key : keys) {
+            keys[kept] = key;
+            kept += bin(key) >= cutoff;
+        }
+        keys.resize(kept);
+    }
+    std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
+    std::sort(keys.begin(), keys.begin() + long(shortlist));
+    for (size_t k = 0; k < shortlist; ++k) {
+        const auto a = short(keys[k] >> 16 & 0xffff), b = short(keys[k] & 0xffff);
+        if (usedA[size_t(a)] || usedB[size_t(b)])
             continue;
-        usedA[size_t(p.a)] = usedB[size_t(p.b)] = 1;
-        chosen.push_back(p);
+        usedA[size_t(a)] = usedB[size_t(b)] = 1;
+        chosen.push_back({std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(keys[k] >> 32))), a, b});
         if (int(chosen.size()) == wanted)
             break;
     }
     const int n = int(chosen.size());
 
     // Geometric compatibility of every two chosen pairs.
-    std::vector<float> rho(size_t(n) * size_t(n), 0.0f);
-    for (int t = 0; t < n; ++t)
-        for (int k = t + 1; k < n; ++k) {
-            const auto &a1 = pa[size_t(chosen[size_t(t)].a)], &a2 = pa[size_t(chosen[size_t(k)].a)];
-            const auto &b1 = pb[size_t(chosen[size_t(t)].b)], &b2 = pb[size_t(chosen[size_t(k)].b)];
-            const float ax = a2.x - a1.x, ay = a2.y - a1.y, bx = b2.x - b1.x, by = b2.y - b1.y;
-            const float da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by);
-            const float d1 = std::fabs(da - db);
-            // Angle differences as chords of unit vectors: close to the angle itself where it
-            // matters (under 30 degrees) and free of trigonometric calls.
-            const Turn ta = turn(a1.cosA, a1.sinA, a2.cosA, a2.sinA), tb = turn(b1.cosA, b1.sinA, b2.cosA, b2.sinA);
-            const float d2 = std::sqrt((ta.c - tb.c) * (ta.c - tb.c) + (ta.s - tb.s) * (ta.s - tb.s));
-            const Turn sa = da > 0 ? turn(a1.cosA, a1.sinA, ax / da, ay / da) : Turn{1, 0};
-            const Turn sb = db > 0 ? turn(b1.cosA, b1.sinA, bx / db, by / db) : Turn{1, 0};
-            const float d3 = std::sqrt((sa.c - sb.c) * (sa.c - sb.c) + (sa.s - sb.s) * (sa.s - sb.s));
-            const float r = falling(d1, 5.0, 8.0 / 5.0) * falling(d2, kPi / 12, 30.0) * falling(d3, kPi / 12, 30.0);
-            rho[size_t(t * n + k)] = rho[size_t(k * n + t)] = r;
-        }
+    thread_local std::vector<float> rho;
+    rho.assign(size_t(n) * size_t(n), 0.0f);
+    thread_local ChosenColumns cc;
+    const size_t padded = size_t(n + 15) / 16 * 16 + 16;
+    for (auto *v : {&cc.ax, &cc.ay, &cc.ac, &cc.as, &cc.bx, &cc.by, &cc.bc, &cc.bs})
+        v->assign(padded, 0.0f);
+    for (int t = 0; t < n; ++t) {
+        const auto &a = pa[size_t(chosen[size_t(t)].a)], &b = pb[size_t(chosen[size_t(t)].b)];
+        cc.ax[size_t(t)] = a.x, cc.ay[size_t(t)] = a.y, cc.ac[size_t(t)] = a.cosA, cc.as[size_t(t)] = a.sinA;
+        cc.bx[size_t(t)] = b.x, cc.by[size_t(t)] = b.y, cc.bc[size_t(t)] = b.cosA, cc.bs[size_t(t)] = b.sinA;
+    }
+    compatibilities(cc, n, rho.data());
 
-    std::vector<float> lambda(static_cast<size_t>(n)), next(static_cast<size_t>(n));
+    thread_local std::vector<float> lambda, next;
+    lambda.resize(size_t(n));
+    next.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         lambda[size_t(t)] = chosen[size_t(t)].similarity;
+    thread_local std::vector<float> support;
+    support.resize(size_t(n));
     for (int it = 0; it < kIterations; ++it) {
-        for (int t = 0; t < n; ++t) {
-            float support = 0;
-            for (int k = 0; k < n; ++k)
-                support += rho[size_t(t * n + k)] * lambda[size_t(k)];
-            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support / float(n - 1) : 0));
+        // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
+        // holds what every pair t gets from pair k.
+        std::fill(support.begin(), support.end(), 0.0f);
+        for (int k = 0; k < n; ++k) {
+            const float lk = lambda[size_t(k)];
+            const float *row = rho.data() + size_t(k) * size_t(n);
+            for (int t = 0; t < n; ++t)
+                support[size_t(t)] += row[t] * lk;
         }
+        for (int t = 0; t < n; ++t)
+            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support[size_t(t)] / float(n - 1) : 0));
         lambda.swap(next);
     }
 
@@ -374,10 +591,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
     const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
-    std::vector<int> order(static_cast<size_t>(n));
+    thread_local std::vector<int> order;
+    order.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         order[size_t(t)] = t;
-    std::vector<float> efficiency(static_cast<size_t>(n));
+    thread_local std::vector<float> efficiency;
+    efficiency.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         efficiency[size_t(t)] = lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity);
     std::sort(order.begin(), order.end(), [&](int x, int y) {
