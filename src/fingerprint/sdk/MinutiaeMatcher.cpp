@@ -221,7 +221,13 @@ void compatibilitiesPortable(const ChosenColumns &p, int n, float *rho)
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, sixteen pairs k at a time: every operation as in the scalar code, in its order and
 // precision, without fused multiply-adds, so every value is the same.
-#define FP_WIDE [[gnu::target("avx512f"), gnu::optimize("fp-contract=off"), gnu::always_inline]] inline
+#if defined(__clang__)
+// clang contracts only within one source expression, and each intrinsic here is its own.
+#define FP_WIDE_TARGET [[gnu::target("avx512f")]]
+#else
+#define FP_WIDE_TARGET [[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]]
+#endif
+#define FP_WIDE FP_WIDE_TARGET [[gnu::always_inline]] inline
 // turn(c1, s1, c2, s2) = {c1 c2 + s1 s2, c1 s2 - s1 c2}
 FP_WIDE __m512 turnC(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
 {
@@ -253,7 +259,7 @@ FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
 }
 #undef FP_WIDE
 
-[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
+FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
 {
     alignas(64) float r[16];
     for (int t = 0; t < n; ++t) {
@@ -336,7 +342,7 @@ size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const flo
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, sixteen of B's minutiae at a time. Products and sums are separate instructions in
 // the scalar order (no fused multiply-add), so every distance and every decision is the same.
-[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] size_t collectCloseWide(
+FP_WIDE_TARGET size_t collectCloseWide(
     const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
 {
     thread_local std::vector<std::uint32_t> dist, index;
