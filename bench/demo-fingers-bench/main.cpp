@@ -5,6 +5,7 @@
 // the misses of genuine fingers and the acceptances of impostors at the
 // verifier's threshold, with the highest impostor scores.
 #include "DemoFinger.h"
+#include "DemoFingerprints.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Verifier.h"
@@ -18,16 +19,15 @@
 
 namespace {
 
-fpsdk::Template templateOf(std::uint64_t seed, int impression, int type)
+// A finger placed on the reader, as the kiosk's verification template.
+fpsdk::Template probeOf(std::uint64_t seed, int impression)
 {
     fpsdk::Sample sample;
-    fpsdk::Template extracted;
+    fpsdk::Template probe;
     fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(fpsynth::FingerprintSynthesizer::impression(seed, impression), 500),
                                         sample);
-    fpsdk::FeatureExtractor().extract(sample, type, extracted);
-    fpsdk::Template stored;
-    stored.importBytes(extracted.exportBytes());
-    return stored;
+    fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Verification, probe);
+    return probe;
 }
 
 } // namespace
@@ -38,14 +38,24 @@ int main(int argc, char *argv[])
     const int probes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 400;
     constexpr int kEmployees = 10;
 
-    std::vector<std::uint64_t> seeds;
+    // The demo company's own registration of each employee's fingers, in DemoFinger's order.
+    QStringList employees;
     for (int e = 0; e < kEmployees; ++e)
-        for (int finger : DemoFinger::kRegisteredFingers)
-            seeds.push_back(DemoFinger::seedForEmployee(QString::number(10201 + e), finger));
-    const std::vector<fpsdk::Template> registered = QtConcurrent::blockingMapped<std::vector<fpsdk::Template>>(
-        seeds, [](std::uint64_t seed) {
-            return templateOf(seed, DemoFinger::kRegisteredImpression, fpsdk::FeatureExtractor::Enrollment);
-        });
+        employees << QString::number(10201 + e);
+    const QList<QByteArrayList> records = QtConcurrent::blockingMapped(employees, demoFingerprintRecords);
+    std::vector<std::uint64_t> seeds;
+    std::vector<fpsdk::Template> registered;
+    for (qsizetype e = 0; e < employees.size(); ++e) {
+        if (records[e].size() != qsizetype(std::size(DemoFinger::kRegisteredFingers))) {
+            std::fprintf(stderr, "demo-fingers-bench: a finger of %s could not be registered\n", qPrintable(employees[e]));
+            return 1;
+        }
+        for (qsizetype f = 0; f < records[e].size(); ++f) {
+            seeds.push_back(DemoFinger::seedForEmployee(employees[e], DemoFinger::kRegisteredFingers[f]));
+            registered.emplace_back();
+            registered.back().importBytes(records[e][f]);
+        }
+    }
 
     QList<int> index;
     for (int i = 0; i < probes; ++i)
@@ -53,13 +63,12 @@ int main(int argc, char *argv[])
     // A genuine probe: a fresh impression of one registered finger, scored against it.
     const QList<double> genuine = QtConcurrent::blockingMapped(index, [&](int i) {
         const size_t which = size_t(i) % seeds.size();
-        const fpsdk::Template probe = templateOf(seeds[which], 100 + i * 7919 % 1000000, fpsdk::FeatureExtractor::Verification);
+        const fpsdk::Template probe = probeOf(seeds[which], 100 + i * 7919 % 1000000);
         return fpsdk::Verifier().compare(registered[which], probe).score;
     });
     // An impostor probe: a finger of nobody, scored against every registered finger.
     const QList<double> impostor = QtConcurrent::blockingMapped(index, [&](int i) {
-        const fpsdk::Template probe = templateOf(DemoFinger::impostorSeed(std::uint64_t(777000 + i)), 1,
-                                                 fpsdk::FeatureExtractor::Verification);
+        const fpsdk::Template probe = probeOf(DemoFinger::impostorSeed(std::uint64_t(777000 + i)), 1);
         std::vector<double> scores;
         for (const fpsdk::Template &t : registered)
             scores.push_back(fpsdk::Verifier().compare(t, probe).score);

@@ -8,6 +8,7 @@
 #include "ConnectionRule.h"
 #include "DemoFinger.h"
 #include "EmbeddedConnection.h"
+#include "FingerEnrolment.h"
 #include "FingerprintReaderLink.h"
 #include "QtPendingEvents.h"
 #include "SimulatedReader.h"
@@ -64,16 +65,6 @@ private:
     QImage m_picture;
     QtPendingEvents m_pendingEvents;
 };
-
-QByteArray recordOf(const fpsdk::GreyImage &image)
-{
-    fpsdk::Sample sample;
-    fpsdk::Template t;
-    if (!fpsdk::isOk(fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(image, 500), sample))
-        || !fpsdk::isOk(fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Enrollment, t)))
-        return {};
-    return t.exportBytes();
-}
 
 QByteArray placeRequest(const fpsdk::GreyImage &image)
 {
@@ -132,7 +123,9 @@ int main(int argc, char *argv[])
     QSqlQuery insert(db);
     int fingerIndex = 0;
     for (std::uint64_t seed : registered) {
-        const QByteArray record = recordOf(fpsynth::FingerprintSynthesizer::impression(seed, DemoFinger::kRegisteredImpression));
+        const QByteArray record =
+            enrolmentRecord(fpsdk::RawSample(fpsynth::FingerprintSynthesizer::impression(seed, DemoFinger::kRegisteredImpression), 500))
+                .value;
         insert.prepare(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"));
         insert.addBindValue(kEmployee);
         insert.addBindValue(++fingerIndex);

@@ -4,6 +4,7 @@
 #include "DatabaseOpener.h"
 #include "DemoFinger.h"
 #include "KioskApplication.h"
+#include "KioskDriving.h"
 #include "KioskScreen.h"
 #include "NumberTextBox.h"
 #include "PicturePanel.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -31,23 +31,6 @@ namespace {
 const QString kTimedIn = QStringLiteral("Successfully Timed In!");
 const QString kMismatch = QStringLiteral("Fingerprint do not match with the employee's registered fingerprint!");
 const QString kTooSoon = QStringLiteral("Invalid transaction. Please try again after 15 minutes.");
-
-// Runs a helper program to its end while the kiosk's event loop keeps going,
-// as it would when someone runs it in a terminal beside the kiosk.
-bool runBeside(const QString &program, const QStringList &arguments, QString *output = nullptr, int timeoutMs = 180000)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
-}
 
 class KioskEndToEnd : public ::testing::Test
 {
@@ -87,9 +70,7 @@ protected:
                                                        [] { return std::unique_ptr<LoginComponent>(); });
         m_kiosk = std::make_unique<KioskApplication>(m_settings, *m_connection, m_boxes);
         ASSERT_TRUE(m_connection->Main([this] { m_kiosk->showMainForm(); }));
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("frmMain"))
-                m_form = static_cast<frmMain *>(window);
+        m_form = shownKioskForm();
         ASSERT_NE(m_form, nullptr);
         ASSERT_TRUE(m_boxes.boxes.isEmpty()) << m_boxes.boxes.first().text.toStdString();
     }
@@ -110,22 +91,12 @@ protected:
     bool putFinger(const QStringList &what)
     {
         QString output;
-        const bool placed = runBeside(QStringLiteral(DTR_READER_PROGRAM),
-                                      QStringList{QStringLiteral("--socket"), m_socket, QStringLiteral("place")} + what,
-                                      &output, 30000);
+        const bool placed = placeFinger(m_socket, what, &output);
         EXPECT_TRUE(placed) << output.toStdString();
         return placed;
     }
 
-    // The status line once it shows one of the given captions (or what it shows after a while).
-    QString statusOnceOneOf(const QStringList &captions, int timeoutMs = 20000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!captions.contains(status()) && clock.elapsed() < timeoutMs)
-            QTest::qWait(10);
-        return status();
-    }
+    QString statusOnceOneOf(const QStringList &captions) { return ::statusOnceOneOf(screen(), captions); }
 
     static int punches(const QString &empNum, int transType)
     {

@@ -2,8 +2,9 @@
 // runs: punches are saved while it is up; afterwards every access fails on the
 // status line within a bounded time, nothing is reported saved, nothing crashes.
 #include "DatabaseOpener.h"
-#include "DemoFinger.h"
+#include "DemoFingerprints.h"
 #include "KioskApplication.h"
+#include "KioskDriving.h"
 #include "KioskScreen.h"
 #include "NumberTextBox.h"
 #include "RecordingMessageBoxService.h"
@@ -14,15 +15,11 @@
 #include "TestServers.h"
 #include "frmMain.h"
 #include "modConnection.h"
-#include "fingerprint/sdk/FeatureExtractor.h"
-#include "fingerprint/sdk/RawSampleProcessor.h"
-#include "fp-synth/FingerprintSynthesizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,19 +44,6 @@ private:
     int &m_calls;
 };
 
-QByteArray registeredRecord()
-{
-    fpsdk::Sample sample;
-    fpsdk::Template t;
-    const fpsdk::RawSample raw(fpsynth::FingerprintSynthesizer::impression(DemoFinger::seedForEmployee(kEmployee),
-                                                                          DemoFinger::kRegisteredImpression),
-                               500);
-    if (!fpsdk::isOk(fpsdk::RawSampleProcessor().convert(raw, sample))
-        || !fpsdk::isOk(fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Enrollment, t)))
-        return {};
-    return t.exportBytes();
-}
-
 TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
 {
     DatabaseSettings shared;
@@ -80,7 +64,7 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
         ServerConnection::open(admin, QStringLiteral("PAYROLL"), user, password, QStringLiteral("setup")).value;
     ASSERT_NE(payroll, nullptr);
     ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
-    const QByteArray record = registeredRecord();
+    const QByteArray record = demoFingerprintRecords(kEmployee).value(0);   // the finger dtr-reader places
     ASSERT_FALSE(record.isEmpty());
     ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),
                                {QSysInfo::machineHostName()}).ok());
@@ -114,32 +98,13 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
     int clockSettings = 0;
     KioskApplication kiosk(loaded.settings, connection, boxes, std::make_unique<RecordingClockSetter>(clockSettings));
     ASSERT_TRUE(connection.Main([&] { kiosk.showMainForm(); }));
-    frmMain *form = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("frmMain"))
-            form = static_cast<frmMain *>(window);
+    frmMain *form = shownKioskForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.first().text.toStdString();
     EXPECT_EQ(clockSettings, 1) << "the server's time is applied once at start";
 
     KioskScreen &screen = form->screen();
-    auto statusOnceOneOf = [&](const QStringList &captions) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!captions.contains(screen.lblInfo->text()) && clock.elapsed() < 20000)
-            QTest::qWait(10);
-        return screen.lblInfo->text();
-    };
-    auto putFinger = [&] {
-        QProcess reader;
-        reader.start(QStringLiteral(DTR_READER_PROGRAM),
-                     {QStringLiteral("--socket"), socket, QStringLiteral("place"), kEmployee});
-        QElapsedTimer clock;
-        clock.start();
-        while (reader.state() != QProcess::NotRunning && clock.elapsed() < 30000)
-            QTest::qWait(10);
-        return reader.exitCode() == 0;
-    };
+    auto putFinger = [&] { return placeFinger(socket, {kEmployee}); };
     auto savedPunches = [&] {
         return payroll->query(QStringLiteral("SELECT COUNT(*) FROM tbcHandPunch WHERE empnum = ?"), {kEmployee})
             .value.value(0, 0)
@@ -149,7 +114,7 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
     QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("/") + kEmployee);
     EXPECT_EQ(screen.lblFileValue(1)->text().trimmed(), QStringLiteral("Reyes, Ana"));
     ASSERT_TRUE(putFinger());
-    EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kTimedIn);
+    EXPECT_EQ(statusOnceOneOf(screen, {kTimedIn, kMismatch}), kTimedIn);
     EXPECT_EQ(savedPunches(), 1);
 
     payroll.reset();
@@ -158,10 +123,10 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
     QElapsedTimer lookup;
     lookup.start();
     QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("*") + kEmployee);
-    EXPECT_EQ(statusOnceOneOf({kLookupFault}), kLookupFault);
+    EXPECT_EQ(statusOnceOneOf(screen, {kLookupFault}), kLookupFault);
     EXPECT_LT(lookup.elapsed(), 25000) << "the kiosk waited on the stopped server";
     ASSERT_TRUE(putFinger());
-    EXPECT_EQ(statusOnceOneOf({kMismatch, QStringLiteral("Successfully Timed Out!")}), kMismatch);
+    EXPECT_EQ(statusOnceOneOf(screen, {kMismatch, QStringLiteral("Successfully Timed Out!")}), kMismatch);
     for (const auto &box : boxes.boxes)
         EXPECT_FALSE(box.text.contains(QStringLiteral("Successfully"))) << box.text.toStdString();
 }

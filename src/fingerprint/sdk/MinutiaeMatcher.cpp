@@ -157,14 +157,10 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
     }
 }
 
-using CountRow = void (*)(const CylinderSet::Cylinder &, const std::vector<CylinderSet::Cylinder> &,
-                          const std::uint8_t *, BitCounts *);
-CountRow pickCountRow()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512vpopcntdq") ? countRowWide : countRowPortable;
-}
-const CountRow countRow = pickCountRow();
+// The processor's wide instructions, asked once; each routine below picks its variant from them.
+const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+const bool hasAvx512Popcount = __builtin_cpu_supports("avx512vpopcntdq");
+const auto countRow = hasAvx512Popcount ? countRowWide : countRowPortable;
 #else
 constexpr auto countRow = countRowPortable;
 #endif
@@ -299,13 +295,7 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
     }
 }
 
-using Compatibilities = void (*)(const ChosenColumns &, int, float *);
-Compatibilities pickCompatibilities()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? compatibilitiesWide : compatibilitiesPortable;
-}
-const Compatibilities compatibilities = pickCompatibilities();
+const auto compatibilities = hasAvx512 ? compatibilitiesWide : compatibilitiesPortable;
 #else
 constexpr auto compatibilities = compatibilitiesPortable;
 #endif
@@ -375,14 +365,7 @@ FP_WIDE_TARGET size_t collectCloseWide(
     return found;
 }
 
-using CollectClose = size_t (*)(const std::vector<CylinderSet::Point> &, const float *, const MovedColumns &, float,
-                                std::uint64_t *);
-CollectClose pickCollectClose()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? collectCloseWide : collectClosePortable;
-}
-const CollectClose collectClose = pickCollectClose();
+const auto collectClose = hasAvx512 ? collectCloseWide : collectClosePortable;
 #else
 constexpr auto collectClose = collectClosePortable;
 #endif
