@@ -64,9 +64,6 @@ void TarnixButton::initProperties()
     m_showFocus = true;
     SetColors(false);
     MakeCaptionFont(false);
-    // A form may be read into buttons already on screen: their outline, caption
-    // and picture follow the values just read (before the first show this waits).
-    UserControl_Resize();
 }
 
 void TarnixButton::writeProperties(PropertyBag &bag) const
