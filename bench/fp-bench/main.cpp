@@ -2,6 +2,7 @@
 // one line per set and a last line starting with "pooled:".
 #include "BenchSet.h"
 #include "ErrorRates.h"
+#include "Throughput.h"
 
 #ifdef DTR_HAVE_LIBFPRINT
 #include "LibfprintTimer.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -293,5 +295,16 @@ int main(int argc, char **argv)
                     *std::max_element(cross.begin(), cross.end()), above);
     }
     printLine(QStringLiteral("pooled"), pooled);
+    // The figures above are one thread's; this is what the whole machine does with the
+    // third-party records of every set.
+    std::vector<const fpsdk::Template *> records;
+    for (BenchSet &set : sets)
+        for (const BenchItem &item : set.items())
+            if (!item.imported.isEmpty())
+                records.push_back(&item.imported);
+    if (records.size() > 1) {
+        const Throughput all = compareThroughput(records, int(std::max(1u, std::thread::hardware_concurrency())));
+        std::printf("all cores: threads=%d compare_per_s=%.0f\n", all.threads, all.perSecond);
+    }
     return 0;
 }
