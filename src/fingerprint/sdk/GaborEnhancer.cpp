@@ -154,3 +154,51 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
 }
 
 } // namespace fpsdk
+
+namespace fpsdk {
+
+FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)
+{
+    constexpr int B = OrientationField::kBlock;
+    constexpr int kMargin = (16 - B) / 2;
+    const Grid<std::uint8_t> &blocks = area.blockMask();
+    FloatGrid out(blocks.width, blocks.height, 0.0f);
+    std::vector<float> found;
+    for (int by = 0; by < blocks.height; ++by)
+        for (int bx = 0; bx < blocks.width; ++bx) {
+            if (!blocks.at(bx, by))
+                continue;
+            long ridgeSum = 0, valleySum = 0;
+            int ridgeCount = 0, valleyCount = 0;
+            const int x0 = std::max(0, bx * B - kMargin), x1 = std::min(image.width, bx * B + B + kMargin);
+            const int y0 = std::max(0, by * B - kMargin), y1 = std::min(image.height, by * B + B + kMargin);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (!area.isForeground(x, y))
+                        continue;
+                    if (ridges.at(x, y)) {
+                        ridgeSum += image.at(x, y);
+                        ++ridgeCount;
+                    } else {
+                        valleySum += image.at(x, y);
+                        ++valleyCount;
+                    }
+                }
+            // A window with hardly any ridge or valley pixels shows no ridge structure.
+            constexpr int kMinPixels = 8;
+            const float c = ridgeCount > kMinPixels && valleyCount > kMinPixels
+                ? float(valleySum) / float(valleyCount) - float(ridgeSum) / float(ridgeCount)
+                : 0.0f;
+            out.at(bx, by) = c;
+            found.push_back(c);
+        }
+    if (found.empty())
+        return out;
+    std::nth_element(found.begin(), found.begin() + long(found.size() / 2), found.end());
+    const float median = std::max(1.0f, found[found.size() / 2]);
+    for (float &v : out.data)
+        v /= median;
+    return out;
+}
+
+} // namespace fpsdk
