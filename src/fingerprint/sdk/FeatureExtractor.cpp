@@ -25,11 +25,12 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
     Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
+    const FloatGrid contrast = GaborEnhancer::contrast(image, skeleton, area);
     Thinning::thin(skeleton);
     MinutiaeSet set;
     set.width = image.width;
     set.height = image.height;
-    set.minutiae = MinutiaeDetector::detect(skeleton, field, area, frequency);
+    set.minutiae = MinutiaeDetector::detect(skeleton, field, area, frequency, contrast);
     if (skeletonOut)
         *skeletonOut = std::move(skeleton);
     if (int(set.minutiae.size()) < FeatureExtractor::kMinMinutiae)

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -150,6 +151,71 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
             orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
         }
     filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area}, out);
+    return out;
+}
+
+} // namespace fpsdk
+
+namespace fpsdk {
+
+FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)
+{
+    constexpr int B = OrientationField::kBlock;
+    // The 16 x 16 window of a block starts half a block before it: sums per cell of 4 x 4
+    // pixels first (one pass, no branches), then four by four cells per window.
+    constexpr int C = 4;
+    static_assert(B == 2 * C, "a window is four cells wide, starting one cell before its block");
+    const Grid<std::uint8_t> &blocks = area.blockMask();
+    const int w = image.width, h = image.height;
+    const int cw = (w + C - 1) / C, ch = (h + C - 1) / C;
+    struct Sums {
+        std::int32_t ridgeGrey = 0, ridges = 0, valleyGrey = 0, valleys = 0;
+    };
+    std::vector<Sums> cells(std::size_t(cw) * std::size_t(ch));
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t *g = &image.at(0, y), *r = &ridges.at(0, y);
+        const std::uint8_t *fg = &blocks.at(0, std::min(y / B, blocks.height - 1));
+        Sums *row = &cells[std::size_t(y / C) * std::size_t(cw)];
+        for (int x = 0; x < w; ++x) {
+            // Pixels outside the finger area count for neither side.
+            const std::int32_t in = fg[x / B] != 0, ridge = r[x] != 0, grey = g[x];
+            Sums &c = row[x / C];
+            c.ridgeGrey += grey * ridge * in;
+            c.ridges += ridge * in;
+            c.valleyGrey += grey * (1 - ridge) * in;
+            c.valleys += (1 - ridge) * in;
+        }
+    }
+    FloatGrid out(blocks.width, blocks.height, 0.0f);
+    std::vector<float> found;
+    for (int by = 0; by < blocks.height; ++by)
+        for (int bx = 0; bx < blocks.width; ++bx) {
+            if (!blocks.at(bx, by))
+                continue;
+            long ridgeSum = 0, valleySum = 0;
+            int ridgeCount = 0, valleyCount = 0;
+            for (int cy = std::max(0, 2 * by - 1); cy < std::min(ch, 2 * by + 3); ++cy)
+                for (int cx = std::max(0, 2 * bx - 1); cx < std::min(cw, 2 * bx + 3); ++cx) {
+                    const Sums &c = cells[std::size_t(cy) * std::size_t(cw) + std::size_t(cx)];
+                    ridgeSum += c.ridgeGrey;
+                    ridgeCount += c.ridges;
+                    valleySum += c.valleyGrey;
+                    valleyCount += c.valleys;
+                }
+            // A window with hardly any ridge or valley pixels shows no ridge structure.
+            constexpr int kMinPixels = 8;
+            const float c = ridgeCount > kMinPixels && valleyCount > kMinPixels
+                ? float(valleySum) / float(valleyCount) - float(ridgeSum) / float(ridgeCount)
+                : 0.0f;
+            out.at(bx, by) = c;
+            found.push_back(c);
+        }
+    if (found.empty())
+        return out;
+    std::nth_element(found.begin(), found.begin() + long(found.size() / 2), found.end());
+    const float median = std::max(1.0f, found[found.size() / 2]);
+    for (float &v : out.data)
+        v /= median;
     return out;
 }
 

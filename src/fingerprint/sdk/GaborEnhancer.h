@@ -15,6 +15,13 @@ public:
     // orientation and period; pixels outside the area are 0. Never fails.
     static Grid<std::uint8_t> ridges(const FloatGrid &normalized, const OrientationField &field,
                                      const RidgeFrequency &frequency, const Segmentation &area);
+
+    // How well the picture shows the ridges the filter drew, per block of the orientation
+    // field: the mean grey of the valley pixels minus that of the ridge pixels in a 16 x 16
+    // window, over the same difference's median on the finger. Near 0 where ink fills the
+    // valleys (blotches) or where the filter drew ridges on a blank or flat patch; 0 outside
+    // the finger area.
+    static FloatGrid contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area);
 };
 
 } // namespace fpsdk

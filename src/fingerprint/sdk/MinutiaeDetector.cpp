@@ -164,7 +164,7 @@ void pruneSpurs(Mask &m)
 } // namespace
 
 std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationField &field, const Segmentation &area,
-                                              const RidgeFrequency &frequency)
+                                              const RidgeFrequency &frequency, const FloatGrid &contrast)
 {
     pruneSpurs(skeleton);
 
@@ -179,6 +179,9 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             if (cn != 1 && cn != 3)
                 continue;
             if (area.depth(x, y) < kBorder)
+                continue;
+            // Blotches and patches without ridges: the skeleton there is the filter's guess.
+            if (contrast.at(x / OrientationField::kBlock, y / OrientationField::kBlock) < kMinContrast)
                 continue;
             Minutia m;
             m.x = x;

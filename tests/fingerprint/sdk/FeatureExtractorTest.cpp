@@ -1,6 +1,11 @@
 #include "SampleSets.h"
 
 #include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/GaborEnhancer.h"
+#include "fingerprint/sdk/ImageFilters.h"
+#include "fingerprint/sdk/MinutiaeDetector.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/Segmentation.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 
 #include <QDir>
@@ -49,4 +54,38 @@ TEST(FeatureExtractor, AnEmptySampleGivesAStatusAndAnEmptyTemplate)
     Template t(MinutiaeSet{100, 100, 197, 197, 0, 0, {{1, 1, 0.0, MinutiaType::RidgeEnding, 50}}}, 2);
     EXPECT_EQ(FeatureExtractor().extract(Sample(), FeatureExtractor::Verification, t), Status::NoSample);
     EXPECT_TRUE(t.isEmpty());
+}
+
+TEST(FeatureExtractor, RidgeContrastIsLowWhereInkOrABlankPatchHidesTheRidges)
+{
+    // Vertical ridges 10 px apart, with a square of ink and a blank square on them; the ridge
+    // picture is drawn on straight through both, as the filter would continue the ridges.
+    constexpr int kSide = 240, kPeriod = 10;
+    GreyImage image(kSide, kSide);
+    Grid<std::uint8_t> ridges(kSide, kSide);
+    auto inInk = [](int x, int y) { return x >= 48 && x < 96 && y >= 96 && y < 144; };
+    auto inBlank = [](int x, int y) { return x >= 144 && x < 192 && y >= 96 && y < 144; };
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool ridge = x % kPeriod < kPeriod / 2;
+            ridges.at(x, y) = ridge;
+            image.at(x, y) = inInk(x, y) ? 10 : inBlank(x, y) ? 210 : ridge ? 60 : 200;
+        }
+    const OrientationField field = OrientationField::compute(ImageFilters::toFloat(image));
+    const Segmentation area = Segmentation::compute(field, kSide, kSide);
+    const FloatGrid contrast = GaborEnhancer::contrast(image, ridges, area);
+    constexpr int B = OrientationField::kBlock;
+    struct Case {
+        const char *where;
+        int x, y;
+        bool low;
+    } cases[] = {{"ridges", 120, 60, false}, {"ridges", 60, 200, false}, {"ink", 72, 120, true}, {"blank", 168, 120, true}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(area.isForeground(c.x, c.y)) << c.where;
+        const float v = contrast.at(c.x / B, c.y / B);
+        if (c.low)
+            EXPECT_LT(v, MinutiaeDetector::kMinContrast) << c.where;
+        else
+            EXPECT_NEAR(v, 1.0f, 0.1f) << c.where;
+    }
 }
