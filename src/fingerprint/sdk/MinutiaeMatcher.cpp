@@ -81,89 +81,29 @@ struct BitCounts {
     bool overlap = false;
 };
 
-void countRowPortable(const CylinderSet::Cylinder &a, const std::vector<CylinderSet::Cylinder> &bs,
-                      const std::uint8_t *wanted, BitCounts *out)
+BitCounts countBits(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
 {
     constexpr int W = CylinderSet::kWords;
-    for (size_t j = 0; j < bs.size(); ++j) {
-        out[j] = BitCounts{};
-        if (!wanted[j])
-            continue;
-        const auto &b = bs[j];
-        std::array<std::uint64_t, W> common;
-        int shared = 0;
+    std::array<std::uint64_t, W> common;
+    int shared = 0;
+    for (int w = 0; w < W; ++w) {
+        common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
+        shared += std::popcount(common[size_t(w)]);
+    }
+    BitCounts c;
+    if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+        return c;
+    c.overlap = true;
+    for (int k = 0; k < CylinderSet::kSections; ++k)
         for (int w = 0; w < W; ++w) {
-            common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
-            shared += std::popcount(common[size_t(w)]);
+            const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
+            const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
+            c.na += std::popcount(x);
+            c.nb += std::popcount(y);
+            c.nx += std::popcount(x ^ y);
         }
-        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
-            continue;
-        BitCounts &c = out[j];
-        c.overlap = true;
-        for (int k = 0; k < CylinderSet::kSections; ++k)
-            for (int w = 0; w < W; ++w) {
-                const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
-                const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
-                c.na += std::popcount(x);
-                c.nb += std::popcount(y);
-                c.nx += std::popcount(x ^ y);
-            }
-    }
+    return c;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same counts with 512-bit population counts, where the processor has them.
-static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
-
-[[gnu::target("avx512f,avx512vpopcntdq")]] void countRowWide(const CylinderSet::Cylinder &a,
-                                                              const std::vector<CylinderSet::Cylinder> &bs,
-                                                              const std::uint8_t *wanted, BitCounts *out)
-{
-    const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
-    const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
-                  a2 = _mm512_loadu_si512(a.bits.data() + 16);
-    for (size_t j = 0; j < bs.size(); ++j) {
-        out[j] = BitCounts{};
-        if (!wanted[j])
-            continue;
-        const auto &b = bs[j];
-        const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
-        alignas(32) std::uint64_t words[4];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(words), common);
-        const int shared = std::popcount(words[0]) + std::popcount(words[1]) + std::popcount(words[2]) + std::popcount(words[3]);
-        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
-            continue;
-        // Two planes of four words per 512-bit register: the common cells twice over.
-        const __m512i mask = _mm512_broadcast_i64x4(common);
-        const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
-        const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
-        const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
-        const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
-        const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
-                                            _mm512_popcnt_epi64(x2));
-        const __m512i nb = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
-                                            _mm512_popcnt_epi64(y2));
-        const __m512i nx = _mm512_add_epi64(
-            _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
-            _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
-        // At most 192 a lane and 1,536 in all: the three counts fit side by side in one sum.
-        const __m512i packed = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb, 16)), _mm512_slli_epi64(nx, 32));
-        const auto total = std::uint64_t(_mm512_reduce_add_epi64(packed));
-        BitCounts &c = out[j];
-        c.overlap = true;
-        c.na = int(total & 0xffff);
-        c.nb = int(total >> 16 & 0xffff);
-        c.nx = int(total >> 32);
-    }
-}
-
-// The processor's wide instructions, asked once; each routine below picks its variant from them.
-const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-const bool hasAvx512Popcount = __builtin_cpu_supports("avx512vpopcntdq");
-const auto countRow = hasAvx512Popcount ? countRowWide : countRowPortable;
-#else
-constexpr auto countRow = countRowPortable;
-#endif
 
 float localSimilarity(const BitCounts &c)
 {
@@ -172,6 +112,138 @@ float localSimilarity(const BitCounts &c)
     const auto &r = roots().v;
     return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
 }
+
+// A pair as one key: similarities are positive floats, whose bit patterns order as they do, so
+// the keys order by similarity (highest first) and then by minutia indices.
+std::uint64_t pairKey(float similarity, int i, int j)
+{
+    return std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(similarity)) << 32 | std::uint64_t(std::uint16_t(i)) << 16
+        | std::uint16_t(j);
+}
+float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32))); }
+
+// Turned by more than a quarter turn: not the same minutia.
+bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= 0; }
+
+// Writes the key of every pair of A's minutia i and a minutia of B that has some similarity;
+// returns how many. `out` holds at least B's count + 16 keys; `scratch` is working space of the
+// same size.
+size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint64_t *)
+{
+    const auto &a = A.cylinders()[size_t(i)];
+    const auto &p = A.points()[size_t(i)];
+    const auto &bs = B.cylinders();
+    const auto &pb = B.points();
+    size_t found = 0;
+    for (size_t j = 0; j < bs.size(); ++j) {
+        if (!turnedLittle(p.cosA, p.sinA, pb[j].cosA, pb[j].sinA))
+            continue;
+        const float s = localSimilarity(countBits(a, bs[j]));
+        out[found] = pairKey(s, i, int(j));
+        found += s > 0;
+    }
+    return found;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 512-bit population counts, where the processor has them: first the list of B's
+// minutiae that pass the direction test, then their bit counts, then their similarities eight at
+// a time. Every operation on floats is the scalar one in its order and precision (the square
+// roots are exact as the table's), so every key is the same.
+static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
+
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
+FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint64_t *scratch)
+{
+    const auto &a = A.cylinders()[size_t(i)];
+    const auto &p = A.points()[size_t(i)];
+    const auto &bs = B.cylinders();
+    const auto &col = B.columns();
+    const size_t nb = bs.size();
+    // The candidates' indices, packed 32 bits each into the scratch space.
+    auto *list = reinterpret_cast<std::uint32_t *>(scratch);
+    size_t m = 0;
+    {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512 ac = _mm512_set1_ps(p.cosA), as = _mm512_set1_ps(p.sinA);
+        for (size_t j = 0; j < nb; j += 16) {
+            const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(col.cosA.data() + j)),
+                                            _mm512_mul_ps(as, _mm512_loadu_ps(col.sinA.data() + j)));
+            const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_setzero_ps(), _CMP_GE_OQ);
+            _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j)))));
+            m += size_t(__builtin_popcount(keep));
+        }
+    }
+    // Their counts side by side in one 64-bit sum: set in A, set in B, set in only one (at most
+    // 1,536 each) and twice the common cells (at most 512).
+    std::uint64_t *packed = out;
+    {
+        const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
+        const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
+                      a2 = _mm512_loadu_si512(a.bits.data() + 16);
+        for (size_t t = 0; t < m; ++t) {
+            const auto &b = bs[list[t]];
+            const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
+            // Two planes of four words per 512-bit register: the common cells twice over.
+            const __m512i mask = _mm512_broadcast_i64x4(common);
+            const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
+            const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
+            const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
+            const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
+            const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
+                                                _mm512_popcnt_epi64(x2));
+            const __m512i nb_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
+                                                 _mm512_popcnt_epi64(y2));
+            const __m512i nx = _mm512_add_epi64(
+                _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
+                _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
+            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb_, 16)),
+                                                  _mm512_add_epi64(_mm512_slli_epi64(nx, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
+            packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
+        }
+    }
+    // Similarities eight at a time; the keys of those above 0 written over the counts already used.
+    size_t found = 0;
+    const __m512i field = _mm512_set1_epi64(0xffff);
+    const __m256i validCountA = _mm256_set1_epi32(a.validCount);
+    const __m512i row = _mm512_set1_epi64(std::int64_t(std::uint16_t(i)) << 16);
+    for (size_t t = 0; t < m; t += 8) {
+        const __mmask8 inside = m - t >= 8 ? __mmask8(0xff) : __mmask8((1u << (m - t)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi64(inside, packed + t);
+        const __m256i j = _mm256_maskz_loadu_epi32(inside, list + t);
+        const __m256i na = _mm512_cvtepi64_epi32(_mm512_and_si512(v, field));
+        const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 16), field));
+        const __m256i nx = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field));
+        const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 49));
+        const __m256i smaller = _mm256_min_epi32(validCountA, _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), inside, j,
+                                                                                          col.validCount.data(), 4));
+        const __mmask8 overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
+                                                    _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
+        const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na, nb_), _mm256_setzero_si256());
+        const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
+                                       _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
+                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(na)),
+                                                                   _mm256_sqrt_ps(_mm256_cvtepi32_ps(nb_)))));
+        const __mmask8 keep = inside & overlap & any & _mm256_cmp_ps_mask(s, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const __m512i high = _mm512_slli_epi64(
+            _mm512_sub_epi64(_mm512_set1_epi64(0xffffffff), _mm512_cvtepu32_epi64(_mm256_castps_si256(s))), 32);
+        const __m512i key = _mm512_or_si512(high, _mm512_or_si512(row, _mm512_cvtepu32_epi64(j)));
+        _mm512_storeu_si512(out + found, _mm512_maskz_compress_epi64(keep, key));
+        found += size_t(__builtin_popcount(keep));
+    }
+    return found;
+}
+#undef FP_PAIRS_TARGET
+
+// The processor's wide instructions, asked once; each routine below picks its variant from them.
+const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
+    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq");
+const auto pairRow = hasWidePairs ? pairRowWide : pairRowPortable;
+#else
+constexpr auto pairRow = pairRowPortable;
+#endif
 
 // The rotation from direction (c1, s1) to direction (c2, s2), as a unit vector.
 struct Turn {
@@ -470,73 +542,64 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     if (na == 0 || nb == 0)
         return 0.0;
 
-    // Every pair with some similarity, as one key: similarities are positive floats, whose bit
-    // patterns order as they do, so the keys order by similarity (highest first) and then by
-    // minutia indices. Similarities take few distinct values: with the indices as tie-break the
-    // choice below does not depend on the sorting algorithm.
-    thread_local std::vector<std::uint64_t> keys;
-    thread_local std::vector<std::uint8_t> turnedLittle;
-    thread_local std::vector<BitCounts> counts;
-    keys.resize(size_t(na) * size_t(nb));
-    turnedLittle.resize(size_t(nb));
-    counts.resize(size_t(nb));
+    // Every pair with some similarity, as one key (see pairKey). Similarities take few distinct
+    // values: with the indices as tie-break the choice below does not depend on the order of work.
+    thread_local std::vector<std::uint64_t> keys, scratch;
+    keys.resize(size_t(na) * size_t(nb) + 16);
+    scratch.resize(size_t(nb) + 16);
     size_t found = 0;
-    for (int i = 0; i < na; ++i) {
-        // Turned by more than a quarter turn: not the same minutia.
-        for (int j = 0; j < nb; ++j)
-            turnedLittle[size_t(j)] = pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA >= 0;
-        countRow(ca[size_t(i)], cb, turnedLittle.data(), counts.data());
-        // Every pair is written, only those with some similarity are kept (no branch).
-        for (int j = 0; j < nb; ++j) {
-            const float s = localSimilarity(counts[size_t(j)]);
-            keys[found] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(s)) << 32
-                | std::uint64_t(std::uint16_t(i)) << 16 | std::uint16_t(j);
-            found += s > 0;
-        }
-    }
-    keys.resize(found);
-    if (keys.empty())
+    for (int i = 0; i < na; ++i)
+        found += pairRow(A, i, B, keys.data() + found, scratch.data());
+    if (found == 0)
         return 0.0;
 
-    // Greedy one-to-one choice of the most similar pairs.
+    // Greedy one-to-one choice of the most similar pairs. Only the first few in the order of
+    // the keys can be chosen: the keys are put into bins of similarity, highest first, and each
+    // bin is sorted only when the choice reaches it.
     const int wanted = std::min({kMaxPairs, na, nb});
+    const size_t shortlist = std::min(found, size_t(8 * wanted));
+    constexpr int kBins = 256;
+    auto bin = [](std::uint64_t key) { return std::min(kBins - 1, int(keySimilarity(key) * kBins)); };
+    std::array<int, kBins + 1> start{};
+    for (size_t k = 0; k < found; ++k)
+        ++start[size_t(kBins - 1 - bin(keys[k]))];
+    // Bins in order from the most similar, as far as the shortlist reaches.
+    int bins = 0;
+    for (size_t total = 0; total < shortlist;)
+        total += size_t(start[size_t(bins++)]);
+    for (int b = 0, total = 0; b <= bins; ++b) {
+        const int count = start[size_t(b)];
+        start[size_t(b)] = total;
+        total += count;
+    }
+    thread_local std::vector<std::uint64_t> binned;
+    binned.resize(size_t(start[size_t(bins)]));
+    {
+        std::array<int, kBins + 1> fill = start;
+        for (size_t k = 0; k < found; ++k) {
+            const int b = kBins - 1 - bin(keys[k]);
+            if (b < bins)
+                binned[size_t(fill[size_t(b)]++)] = keys[k];
+        }
+    }
     thread_local std::vector<Pair> chosen;
     thread_local std::vector<std::uint8_t> usedA, usedB;
     chosen.clear();
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // Only the best few can be chosen; sorting them alone is enough. A histogram of the
-    // similarities first sets aside the pairs that are surely not among them.
-    const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
-    {
-        constexpr int kBins = 256;
-        auto bin = [](std::uint64_t key) {
-            const float s = std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32)));
-            return std::min(kBins - 1, int(s * kBins));
-        };
-        std::array<int, kBins> histogram{};
-        for (const std::uint64_t key : keys)
-            ++histogram[size_t(bin(key))];
-        int cutoff = kBins - 1;
-        for (size_t above = size_t(histogram[size_t(cutoff)]); above < shortlist && cutoff > 0;)
-            above += size_t(histogram[size_t(--cutoff)]);
-        size_t kept = 0;
-        for (const std::uint64_t key : keys) {
-            keys[kept] = key;
-            kept += bin(key) >= cutoff;
+    size_t seen = 0;
+    for (int b = 0; b < bins && seen < shortlist && int(chosen.size()) < wanted; ++b) {
+        const auto first = binned.begin() + start[size_t(b)], last = binned.begin() + start[size_t(b + 1)];
+        std::sort(first, last);
+        for (auto k = first; k != last && seen < shortlist; ++k, ++seen) {
+            const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
+            if (usedA[size_t(a)] || usedB[size_t(bb)])
+                continue;
+            usedA[size_t(a)] = usedB[size_t(bb)] = 1;
+            chosen.push_back({keySimilarity(*k), a, bb});
+            if (int(chosen.size()) == wanted)
+                break;
         }
-        keys.resize(kept);
-    }
-    std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
-    std::sort(keys.begin(), keys.begin() + long(shortlist));
-    for (size_t k = 0; k < shortlist; ++k) {
-        const auto a = short(keys[k] >> 16 & 0xffff), b = short(keys[k] & 0xffff);
-        if (usedA[size_t(a)] || usedB[size_t(b)])
-            continue;
-        usedA[size_t(a)] = usedB[size_t(b)] = 1;
-        chosen.push_back({std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(keys[k] >> 32))), a, b});
-        if (int(chosen.size()) == wanted)
-            break;
     }
     const int n = int(chosen.size());
 
