@@ -123,7 +123,8 @@ std::uint64_t pairKey(float similarity, int i, int j)
 float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32))); }
 
 // Turned by more than a quarter turn: not the same minutia.
-bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= 0; }
+constexpr float kMinPairCos = 0.0f;
+bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
 
 // Writes the key of every pair of A's minutia i and a minutia of B that has some similarity;
 // returns how many. `out` holds at least B's count + 16 keys; `scratch` is working space of the
@@ -170,7 +171,7 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
             const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
             const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(col.cosA.data() + j)),
                                             _mm512_mul_ps(as, _mm512_loadu_ps(col.sinA.data() + j)));
-            const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_setzero_ps(), _CMP_GE_OQ);
+            const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_set1_ps(kMinPairCos), _CMP_GE_OQ);
             _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j)))));
             m += size_t(__builtin_popcount(keep));
         }
@@ -451,12 +452,32 @@ struct Agreement {
     double chance = 0; // matches to expect from minutiae scattered at random at these densities
 };
 
-Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
+constexpr float kDistance = 9.0f; // pixels, at the anchor
+constexpr float kStretch = 0.05f; // further pixels per pixel of distance from the anchor
+const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
+constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
+
+// The one-to-one matches among the close pairs, closest first.
+int matchClose(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
 {
-    constexpr float kDistance = 9.0f; // pixels, at the anchor
-    constexpr float kStretch = 0.05f; // further pixels per pixel of distance from the anchor
-    const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
-    constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
+    thread_local std::vector<std::uint8_t> ua, ub;
+    std::sort(cands.begin(), cands.begin() + long(found));
+    ua.assign(na, 0);
+    ub.assign(nb, 0);
+    int matched = 0;
+    for (size_t k = 0; k < found; ++k) {
+        const size_t i = cands[k] >> 16 & 0xffff, j = cands[k] & 0xffff;
+        if (!ua[i] && !ub[j]) {
+            ua[i] = ub[j] = 1;
+            ++matched;
+        }
+    }
+    return matched;
+}
+
+Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
+{
+    const auto &pa = A.points(), &pb = B.points();
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
     // Rotation taking b0's direction onto a0's, as a unit complex number.
     const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
@@ -466,7 +487,6 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     };
     thread_local std::vector<Moved> tb;
     thread_local std::vector<std::uint64_t> cands;
-    thread_local std::vector<std::uint8_t> ua, ub;
     tb.resize(pb.size());
     for (size_t j = 0; j < pb.size(); ++j) {
         const float dx = pb[j].x - b0.x, dy = pb[j].y - b0.y;
@@ -494,19 +514,10 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         const float tolerance = kDistance + kStretch * reach;
         limit[i] = tolerance * tolerance;
     }
-    cands.resize(pa.size() * tb.size() + 16);
-    cands.resize(collectClose(pa, limit.data(), mb, kMinCos, cands.data()));
-    std::sort(cands.begin(), cands.end());
-    ua.assign(pa.size(), 0);
-    ub.assign(pb.size(), 0);
+    if (cands.size() < pa.size() * tb.size() + 16)
+        cands.resize(pa.size() * tb.size() + 16);
     Agreement g;
-    for (const std::uint64_t k : cands) {
-        const size_t i = k >> 16 & 0xffff, j = k & 0xffff;
-        if (!ua[i] && !ub[j]) {
-            ua[i] = ub[j] = 1;
-            ++g.matched;
-        }
-    }
+    g.matched = matchClose(cands, collectClose(pa, limit.data(), mb, kMinCos, cands.data()), pa.size(), pb.size());
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -531,6 +542,105 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
     return g;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen minutiae at a time, every value as there: products and sums in the scalar
+// order without fused multiply-adds, minima and maxima exact, the disc areas summed in order.
+FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
+{
+#if defined(__clang__)
+#pragma clang fp contract(off) // the scalar lines too
+#endif
+    const auto &pa = A.points(), &pb = B.points();
+    const auto &ca = A.columns(), &cb = B.columns();
+    const size_t na = pa.size(), nb = pb.size();
+    const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
+    const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
+    const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
+    thread_local MovedColumns mb;
+    thread_local std::vector<float> limit, tolerance;
+    thread_local std::vector<std::uint64_t> cands;
+    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
+    mb.size = nb;
+    mb.x.resize(paddedB);
+    mb.y.resize(paddedB);
+    mb.cosA.resize(paddedB);
+    mb.sinA.resize(paddedB);
+    tolerance.resize(paddedB);
+    limit.resize(paddedA);
+    const __m512 vc = _mm512_set1_ps(c), vs = _mm512_set1_ps(s);
+    const __m512 ax0 = _mm512_set1_ps(a0.x), ay0 = _mm512_set1_ps(a0.y);
+    const __m512 distance = _mm512_set1_ps(kDistance), stretch = _mm512_set1_ps(kStretch);
+    __m512 minX = _mm512_set1_ps(1e9f), minY = minX, maxX = _mm512_set1_ps(-1e9f), maxY = maxX;
+    for (size_t j = 0; j < nb; j += 16) {
+        const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+        const __m512 dx = _mm512_sub_ps(_mm512_loadu_ps(cb.x.data() + j), _mm512_set1_ps(b0.x));
+        const __m512 dy = _mm512_sub_ps(_mm512_loadu_ps(cb.y.data() + j), _mm512_set1_ps(b0.y));
+        const __m512 x = _mm512_sub_ps(_mm512_add_ps(ax0, _mm512_mul_ps(dx, vc)), _mm512_mul_ps(dy, vs));
+        const __m512 y = _mm512_add_ps(_mm512_add_ps(ay0, _mm512_mul_ps(dx, vs)), _mm512_mul_ps(dy, vc));
+        const __m512 bc = _mm512_loadu_ps(cb.cosA.data() + j), bs = _mm512_loadu_ps(cb.sinA.data() + j);
+        _mm512_storeu_ps(mb.x.data() + j, x);
+        _mm512_storeu_ps(mb.y.data() + j, y);
+        _mm512_storeu_ps(mb.cosA.data() + j, _mm512_sub_ps(_mm512_mul_ps(bc, vc), _mm512_mul_ps(bs, vs)));
+        _mm512_storeu_ps(mb.sinA.data() + j, _mm512_add_ps(_mm512_mul_ps(bc, vs), _mm512_mul_ps(bs, vc)));
+        minX = _mm512_mask_min_ps(minX, inside, minX, x);
+        maxX = _mm512_mask_max_ps(maxX, inside, maxX, x);
+        minY = _mm512_mask_min_ps(minY, inside, minY, y);
+        maxY = _mm512_mask_max_ps(maxY, inside, maxY, y);
+        const __m512 ex = _mm512_sub_ps(x, ax0), ey = _mm512_sub_ps(y, ay0);
+        _mm512_storeu_ps(tolerance.data() + j,
+                         _mm512_add_ps(distance, _mm512_mul_ps(stretch, _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ex, ex),
+                                                                                                     _mm512_mul_ps(ey, ey))))));
+    }
+    const float bMinX = _mm512_reduce_min_ps(minX) - kMargin, bMaxX = _mm512_reduce_max_ps(maxX) + kMargin;
+    const float bMinY = _mm512_reduce_min_ps(minY) - kMargin, bMaxY = _mm512_reduce_max_ps(maxY) + kMargin;
+    minX = minY = _mm512_set1_ps(1e9f);
+    maxX = maxY = _mm512_set1_ps(-1e9f);
+    Agreement g;
+    for (size_t i = 0; i < na; i += 16) {
+        const __mmask16 inside = na - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (na - i)) - 1);
+        const __m512 x = _mm512_loadu_ps(ca.x.data() + i), y = _mm512_loadu_ps(ca.y.data() + i);
+        const __m512 ex = _mm512_sub_ps(x, ax0), ey = _mm512_sub_ps(y, ay0);
+        const __m512 t = _mm512_add_ps(distance, _mm512_mul_ps(stretch, _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ex, ex),
+                                                                                                      _mm512_mul_ps(ey, ey)))));
+        _mm512_storeu_ps(limit.data() + i, _mm512_mul_ps(t, t));
+        minX = _mm512_mask_min_ps(minX, inside, minX, x);
+        maxX = _mm512_mask_max_ps(maxX, inside, maxX, x);
+        minY = _mm512_mask_min_ps(minY, inside, minY, y);
+        maxY = _mm512_mask_max_ps(maxY, inside, maxY, y);
+        __mmask16 in = _mm512_mask_cmp_ps_mask(inside, x, _mm512_set1_ps(bMinX), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, x, _mm512_set1_ps(bMaxX), _CMP_LE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(bMinY), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(bMaxY), _CMP_LE_OQ);
+        g.sharedA += __builtin_popcount(in);
+    }
+    const float aMinX = _mm512_reduce_min_ps(minX), aMaxX = _mm512_reduce_max_ps(maxX);
+    const float aMinY = _mm512_reduce_min_ps(minY), aMaxY = _mm512_reduce_max_ps(maxY);
+    for (size_t j = 0; j < nb; j += 16) {
+        const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+        const __m512 x = _mm512_loadu_ps(mb.x.data() + j), y = _mm512_loadu_ps(mb.y.data() + j);
+        __mmask16 in = _mm512_mask_cmp_ps_mask(inside, x, _mm512_set1_ps(aMinX - kMargin), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, x, _mm512_set1_ps(aMaxX + kMargin), _CMP_LE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(aMinY - kMargin), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(aMaxY + kMargin), _CMP_LE_OQ);
+        g.sharedB += __builtin_popcount(in);
+    }
+    if (cands.size() < na * nb + 16)
+        cands.resize(na * nb + 16);
+    g.matched = matchClose(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
+    double discs = 0;
+    for (size_t j = 0; j < nb; ++j)
+        discs += kPi * tolerance[j] * tolerance[j];
+    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
+    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+    return g;
+}
+
+const auto agreeAt = hasAvx512 ? agreeAtWide : agreeAtPortable;
+#else
+constexpr auto agreeAt = agreeAtPortable;
+#endif
 
 } // namespace
 
@@ -667,7 +777,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     double global = 0;
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
         const Pair &p = chosen[size_t(order[size_t(t)])];
-        const Agreement g = agreeAt(pa, pb, p.a, p.b);
+        const Agreement g = agreeAt(A, B, p.a, p.b);
         // Past kMaxShared minutiae a side, what agrees counts in full: on a dense
         // print many of the shared minutiae are noise, and 30 agreeing of 80 is a certain match.
         const double denom = double(std::clamp(g.sharedA, kMinShared, kMaxShared))
