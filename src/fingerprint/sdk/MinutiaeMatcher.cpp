@@ -122,14 +122,19 @@ std::uint64_t pairKey(float similarity, int i, int j)
 }
 float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32))); }
 
+// Pairs are chosen from bins of similarity, the most similar bin first.
+constexpr int kBins = 512;
+int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
+
 // Turned by more than a quarter turn: not the same minutia.
 constexpr float kMinPairCos = 0.0f;
 bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
 
-// Writes the key of every pair of A's minutia i and a minutia of B that has some similarity;
-// returns how many. `out` holds at least B's count + 16 keys; `scratch` is working space of the
-// same size.
-size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint64_t *)
+// Writes the key and the bin of every pair of A's minutia i and a minutia of B that has some
+// similarity; returns how many. `out` and `bins` hold at least B's count + 16 entries; `scratch`
+// is working space of the same size.
+size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                       std::uint64_t *)
 {
     const auto &a = A.cylinders()[size_t(i)];
     const auto &p = A.points()[size_t(i)];
@@ -141,6 +146,7 @@ size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::u
             continue;
         const float s = localSimilarity(countBits(a, bs[j]));
         out[found] = pairKey(s, i, int(j));
+        bins[found] = std::uint16_t(binOf(s));
         found += s > 0;
     }
     return found;
@@ -154,7 +160,8 @@ size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::u
 static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
 
 #define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
-FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint64_t *scratch)
+FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                   std::uint64_t *scratch)
 {
     const auto &a = A.cylinders()[size_t(i)];
     const auto &p = A.points()[size_t(i)];
@@ -231,6 +238,10 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
             _mm512_sub_epi64(_mm512_set1_epi64(0xffffffff), _mm512_cvtepu32_epi64(_mm256_castps_si256(s))), 32);
         const __m512i key = _mm512_or_si512(high, _mm512_or_si512(row, _mm512_cvtepu32_epi64(j)));
         _mm512_storeu_si512(out + found, _mm512_maskz_compress_epi64(keep, key));
+        const __m256i bin = _mm256_sub_epi32(
+            _mm256_set1_epi32(kBins - 1),
+            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1), _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins))))));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bins + found), _mm256_cvtepi32_epi16(_mm256_maskz_compress_epi32(keep, bin)));
         found += size_t(__builtin_popcount(keep));
     }
     return found;
@@ -655,11 +666,13 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // Every pair with some similarity, as one key (see pairKey). Similarities take few distinct
     // values: with the indices as tie-break the choice below does not depend on the order of work.
     thread_local std::vector<std::uint64_t> keys, scratch;
+    thread_local std::vector<std::uint16_t> keyBins;
     keys.resize(size_t(na) * size_t(nb) + 16);
+    keyBins.resize(keys.size());
     scratch.resize(size_t(nb) + 16);
     size_t found = 0;
     for (int i = 0; i < na; ++i)
-        found += pairRow(A, i, B, keys.data() + found, scratch.data());
+        found += pairRow(A, i, B, keys.data() + found, keyBins.data() + found, scratch.data());
     if (found == 0)
         return 0.0;
 
@@ -668,29 +681,25 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // bin is sorted only when the choice reaches it.
     const int wanted = std::min({kMaxPairs, na, nb});
     const size_t shortlist = std::min(found, size_t(8 * wanted));
-    constexpr int kBins = 256;
-    auto bin = [](std::uint64_t key) { return std::min(kBins - 1, int(keySimilarity(key) * kBins)); };
     std::array<int, kBins + 1> start{};
     for (size_t k = 0; k < found; ++k)
-        ++start[size_t(kBins - 1 - bin(keys[k]))];
-    // Bins in order from the most similar, as far as the shortlist reaches.
+        ++start[keyBins[k]];
+    // The bins as far as the shortlist reaches; every key is placed (no branch), those past
+    // them at the end.
     int bins = 0;
     for (size_t total = 0; total < shortlist;)
         total += size_t(start[size_t(bins++)]);
-    for (int b = 0, total = 0; b <= bins; ++b) {
+    for (int b = 0, total = 0; b <= kBins; ++b) {
         const int count = start[size_t(b)];
         start[size_t(b)] = total;
         total += count;
     }
     thread_local std::vector<std::uint64_t> binned;
-    binned.resize(size_t(start[size_t(bins)]));
+    binned.resize(found);
     {
         std::array<int, kBins + 1> fill = start;
-        for (size_t k = 0; k < found; ++k) {
-            const int b = kBins - 1 - bin(keys[k]);
-            if (b < bins)
-                binned[size_t(fill[size_t(b)]++)] = keys[k];
-        }
+        for (size_t k = 0; k < found; ++k)
+            binned[size_t(fill[keyBins[k]]++)] = keys[k];
     }
     thread_local std::vector<Pair> chosen;
     thread_local std::vector<std::uint8_t> usedA, usedB;
