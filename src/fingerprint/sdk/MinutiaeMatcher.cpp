@@ -419,33 +419,34 @@ size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const flo
 FP_WIDE_TARGET size_t collectCloseWide(
     const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
 {
-    thread_local std::vector<std::uint32_t> dist, index;
-    dist.resize(pa.size() * mb.size + 16);
-    index.resize(dist.size());
     size_t found = 0;
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 cosLimit = _mm512_set1_ps(minCos);
+    const size_t blocks = (mb.size + 15) / 16;
+    const __mmask16 last = __mmask16(0xffffu >> (blocks * 16 - mb.size));
+    alignas(64) std::uint32_t dist[16];
     for (size_t i = 0; i < pa.size(); ++i) {
         const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
                      as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
-        const __m512i row = _mm512_set1_epi32(int(i << 16));
-        for (size_t j = 0; j < mb.size; j += 16) {
-            const __mmask16 inside = mb.size - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (mb.size - j)) - 1);
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t j = b * 16;
             const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
             const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
             const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
             const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
                                             _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
-            const __mmask16 close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(inside, d2, lim, _CMP_LE_OQ), cs,
-                                                            cosLimit, _CMP_GE_OQ);
-            const __m512i idx = _mm512_or_si512(row, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j))));
-            _mm512_storeu_si512(dist.data() + found, _mm512_maskz_compress_epi32(close, _mm512_castps_si512(d2)));
-            _mm512_storeu_si512(index.data() + found, _mm512_maskz_compress_epi32(close, idx));
-            found += size_t(__builtin_popcount(close));
+            unsigned close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(b + 1 == blocks ? last : __mmask16(0xffff), d2, lim,
+                                                                             _CMP_LE_OQ),
+                                                     cs, cosLimit, _CMP_GE_OQ);
+            // Close pairs are few: most blocks have none.
+            if (close == 0)
+                continue;
+            _mm512_store_si512(dist, _mm512_castps_si512(d2));
+            for (; close != 0; close &= close - 1) {
+                const unsigned lane = unsigned(__builtin_ctz(close));
+                out[found++] = std::uint64_t(dist[lane]) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j + lane);
+            }
         }
     }
-    for (size_t k = 0; k < found; ++k)
-        out[k] = std::uint64_t(dist[k]) << 32 | index[k];
     return found;
 }
 
