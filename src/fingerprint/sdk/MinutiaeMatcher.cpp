@@ -710,7 +710,14 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     size_t seen = 0;
     for (int b = 0; b < bins && seen < shortlist && int(chosen.size()) < wanted; ++b) {
         const auto first = binned.begin() + start[size_t(b)], last = binned.begin() + start[size_t(b + 1)];
-        std::sort(first, last);
+        // Bins hold a few keys at most: insertion sort.
+        for (auto k = first + (first != last); k < last; ++k) {
+            const std::uint64_t v = *k;
+            auto to = k;
+            for (; to != first && *(to - 1) > v; --to)
+                *to = *(to - 1);
+            *to = v;
+        }
         for (auto k = first; k != last && seen < shortlist; ++k, ++seen) {
             const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
             if (usedA[size_t(a)] || usedB[size_t(bb)])
@@ -763,30 +770,26 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
     const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
-    thread_local std::vector<int> order;
+    // Pairs ordered by a non-negative value, highest first, then by index: the value's bit
+    // pattern and the index as one key.
+    thread_local std::vector<std::uint64_t> order;
     order.resize(size_t(n));
-    for (int t = 0; t < n; ++t)
-        order[size_t(t)] = t;
-    thread_local std::vector<float> efficiency;
-    efficiency.resize(size_t(n));
-    for (int t = 0; t < n; ++t)
-        efficiency[size_t(t)] = lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        const float ex = efficiency[size_t(x)], ey = efficiency[size_t(y)];
-        return ex != ey ? ex > ey : x < y;
-    });
+    auto byValue = [&](auto value) {
+        for (int t = 0; t < n; ++t)
+            order[size_t(t)] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(float(value(t)))) << 32 | std::uint32_t(t);
+        std::sort(order.begin(), order.end());
+    };
+    byValue([&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); });
     double sum = 0;
     for (int t = 0; t < np; ++t)
-        sum += lambda[size_t(order[size_t(t)])];
+        sum += lambda[size_t(std::uint32_t(order[size_t(t)]))];
     const double local = sum / np;
 
     // Global check: lay B onto A by the most supported pairs and count what agrees.
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        return lambda[size_t(x)] != lambda[size_t(y)] ? lambda[size_t(x)] > lambda[size_t(y)] : x < y;
-    });
+    byValue([&](int t) { return lambda[size_t(t)]; });
     double global = 0;
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
-        const Pair &p = chosen[size_t(order[size_t(t)])];
+        const Pair &p = chosen[size_t(std::uint32_t(order[size_t(t)]))];
         const Agreement g = agreeAt(A, B, p.a, p.b);
         // Past kMaxShared minutiae a side, what agrees counts in full: on a dense
         // print many of the shared minutiae are noise, and 30 agreeing of 80 is a certain match.
