@@ -126,8 +126,9 @@ float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std::uint32
 constexpr int kBins = 512;
 int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
 
-// Turned by more than a quarter turn: not the same minutia.
-constexpr float kMinPairCos = 0.0f;
+// Turned by more than 70 degrees: not the same minutia. The pairs that align two impressions
+// of one finger in the sample sets turn by under 50 degrees in 99 comparisons of 100.
+const float kMinPairCos = float(std::cos(kPi * 7 / 18));
 bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
 
 // Writes the key and the bin of every pair of A's minutia i and a minutia of B that has some
