@@ -705,11 +705,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     }
     thread_local std::vector<Pair> chosen;
     thread_local std::vector<std::uint8_t> usedA, usedB;
-    chosen.clear();
+    chosen.resize(size_t(wanted));
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
     size_t seen = 0;
-    for (int b = 0; b < bins && seen < shortlist && int(chosen.size()) < wanted; ++b) {
+    int n = 0;
+    for (int b = 0; b < bins && seen < shortlist && n < wanted; ++b) {
         const auto first = binned.begin() + start[size_t(b)], last = binned.begin() + start[size_t(b + 1)];
         // Bins hold a few keys at most: insertion sort.
         for (auto k = first + (first != last); k < last; ++k) {
@@ -719,17 +720,19 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
                 *to = *(to - 1);
             *to = v;
         }
+        // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
         for (auto k = first; k != last && seen < shortlist; ++k, ++seen) {
             const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
-            if (usedA[size_t(a)] || usedB[size_t(bb)])
-                continue;
-            usedA[size_t(a)] = usedB[size_t(bb)] = 1;
-            chosen.push_back({keySimilarity(*k), a, bb});
-            if (int(chosen.size()) == wanted)
+            const std::uint8_t free = !(usedA[size_t(a)] | usedB[size_t(bb)]);
+            usedA[size_t(a)] |= free;
+            usedB[size_t(bb)] |= free;
+            chosen[size_t(n)] = {keySimilarity(*k), a, bb};
+            n += free;
+            if (n == wanted)
                 break;
         }
     }
-    const int n = int(chosen.size());
+    chosen.resize(size_t(n));
 
     // Geometric compatibility of every two chosen pairs.
     thread_local std::vector<float> rho;
