@@ -679,8 +679,8 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         return 0.0;
 
     // Greedy one-to-one choice of the most similar pairs. Only the first few in the order of
-    // the keys can be chosen: the keys are put into bins of similarity, highest first, and each
-    // bin is sorted only when the choice reaches it.
+    // the keys can be chosen: the keys are put into bins of similarity, highest first, and only
+    // the bins that the shortlist reaches are sorted.
     const int wanted = std::min({kMaxPairs, na, nb});
     const size_t shortlist = std::min(found, size_t(8 * wanted));
     std::array<int, kBins + 1> start{};
@@ -708,29 +708,27 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     chosen.resize(size_t(wanted));
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    size_t seen = 0;
+    // The keys of the shortlist's bins sorted: they are in order of bins already, so an
+    // insertion sort moves each key within its bin only.
+    const auto first = binned.begin(), last = binned.begin() + start[size_t(bins)];
+    for (auto k = first + (first != last); k < last; ++k) {
+        const std::uint64_t v = *k;
+        auto to = k;
+        for (; to != first && *(to - 1) > v; --to)
+            *to = *(to - 1);
+        *to = v;
+    }
     int n = 0;
-    for (int b = 0; b < bins && seen < shortlist && n < wanted; ++b) {
-        const auto first = binned.begin() + start[size_t(b)], last = binned.begin() + start[size_t(b + 1)];
-        // Bins hold a few keys at most: insertion sort.
-        for (auto k = first + (first != last); k < last; ++k) {
-            const std::uint64_t v = *k;
-            auto to = k;
-            for (; to != first && *(to - 1) > v; --to)
-                *to = *(to - 1);
-            *to = v;
-        }
-        // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
-        for (auto k = first; k != last && seen < shortlist; ++k, ++seen) {
-            const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
-            const std::uint8_t free = !(usedA[size_t(a)] | usedB[size_t(bb)]);
-            usedA[size_t(a)] |= free;
-            usedB[size_t(bb)] |= free;
-            chosen[size_t(n)] = {keySimilarity(*k), a, bb};
-            n += free;
-            if (n == wanted)
-                break;
-        }
+    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
+    for (auto k = first; k != first + long(shortlist); ++k) {
+        const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
+        const std::uint8_t free = !(usedA[size_t(a)] | usedB[size_t(bb)]);
+        usedA[size_t(a)] |= free;
+        usedB[size_t(bb)] |= free;
+        chosen[size_t(n)] = {keySimilarity(*k), a, bb};
+        n += free;
+        if (n == wanted)
+            break;
     }
     chosen.resize(size_t(n));
 
