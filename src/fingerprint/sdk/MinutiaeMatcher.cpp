@@ -655,6 +655,42 @@ const auto agreeAt = hasAvx512 ? agreeAtWide : agreeAtPortable;
 constexpr auto agreeAt = agreeAtPortable;
 #endif
 
+// One round of relaxation for every pair at once, sixteen pairs a vector, where the processor
+// has wide instructions: each pair's support summed in the order of k, every operation as in
+// the scalar round below, so every value is the same. Returns false where it does not apply.
+bool relaxPortable(const float *, int, float *) { return false; }
+#if defined(__x86_64__) && defined(__GNUC__)
+static_assert(kMaxPairs <= 32);
+FP_WIDE_TARGET bool relaxWide(const float *rho, int n, float *lambda)
+{
+    const __mmask16 m0 = __mmask16(n >= 16 ? 0xffff : (1u << n) - 1), m1 = __mmask16(n >= 32 ? 0xffff : n > 16 ? (1u << (n - 16)) - 1 : 0);
+    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
+    for (int k = 0; k < n; ++k) {
+        const __m512 lk = _mm512_set1_ps(lambda[k]);
+        const float *row = rho + size_t(k) * size_t(n);
+        s0 = _mm512_add_ps(s0, _mm512_mul_ps(_mm512_maskz_loadu_ps(m0, row), lk));
+        s1 = _mm512_add_ps(s1, _mm512_mul_ps(_mm512_maskz_loadu_ps(m1, row + 16), lk));
+    }
+    const __m512 others = _mm512_set1_ps(float(n - 1));
+    const __m512d own = _mm512_set1_pd(kKeepOwn), shared = _mm512_set1_pd(1 - kKeepOwn);
+    alignas(64) float own32[32] = {}, out[32];
+    std::copy(lambda, lambda + n, own32);
+    const __m512 q[2] = {n > 1 ? _mm512_div_ps(s0, others) : _mm512_setzero_ps(), n > 1 ? _mm512_div_ps(s1, others) : _mm512_setzero_ps()};
+    for (int h = 0; h < 4; ++h) {
+        const __m512 qv = q[h / 2], lv = _mm512_load_ps(own32 + 16 * (h / 2));
+        const __m256 qh = h % 2 == 0 ? _mm512_castps512_ps256(qv) : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(qv), 1));
+        const __m256 lh = h % 2 == 0 ? _mm512_castps512_ps256(lv) : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(lv), 1));
+        _mm256_store_ps(out + 8 * h, _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(own, _mm512_cvtps_pd(lh)),
+                                                                   _mm512_mul_pd(shared, _mm512_cvtps_pd(qh)))));
+    }
+    std::copy(out, out + n, lambda);
+    return true;
+}
+const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
+#else
+constexpr auto relaxRound = relaxPortable;
+#endif
+
 } // namespace
 
 double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
@@ -754,6 +790,8 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     thread_local std::vector<float> support;
     support.resize(size_t(n));
     for (int it = 0; it < kIterations; ++it) {
+        if (relaxRound(rho.data(), n, lambda.data()))
+            continue;
         // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
         // holds what every pair t gets from pair k.
         std::fill(support.begin(), support.end(), 0.0f);
