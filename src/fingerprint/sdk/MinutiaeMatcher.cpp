@@ -340,9 +340,72 @@ FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
 }
 #undef FP_WIDE
 
+// compatibility() of sixteen pairs (t, k), given t's and k's coordinates.
+FP_WIDE_TARGET [[gnu::always_inline]] inline __m512 compatibilityWide(__m512 tax, __m512 tay, __m512 tbx, __m512 tby, __m512 tac,
+                                                                     __m512 tas, __m512 tbc, __m512 tbs, __m512 kax, __m512 kay,
+                                                                     __m512 kbx, __m512 kby, __m512 kac, __m512 kas, __m512 kbc,
+                                                                     __m512 kbs)
+{
+    const __m512 ax = _mm512_sub_ps(kax, tax);
+    const __m512 ay = _mm512_sub_ps(kay, tay);
+    const __m512 bx = _mm512_sub_ps(kbx, tbx);
+    const __m512 by = _mm512_sub_ps(kby, tby);
+    const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
+    const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
+    const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
+    const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs), turnS(tbc, tbs, kbc, kbs));
+    const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
+    const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
+    const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
+    const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
+    const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
+    const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
+    const __m512 d3 = chord(sac, sas, sbc, sbs);
+    return _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)), fallingWide(d3, kPi / 12, 30.0));
+}
+
 FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
 {
     alignas(64) float r[16];
+    if (n <= 32) {
+        // Every pair t < k in blocks of sixteen, the coordinates picked from two registers.
+        thread_local std::vector<std::int32_t> ts, ks;
+        thread_local int listed = -1; // the n that ts and ks list the pairs of
+        if (listed != n) {
+            listed = n;
+            ts.clear();
+            ks.clear();
+            for (int t = 0; t < n; ++t)
+                for (int k = t + 1; k < n; ++k)
+                    ts.push_back(t), ks.push_back(k);
+            ts.resize((ts.size() + 15) / 16 * 16, 0);
+            ks.resize(ts.size(), 0);
+        }
+        const size_t count = size_t(n * (n - 1) / 2);
+        const std::vector<float> *columns[8] = {&p.ax, &p.ay, &p.bx, &p.by, &p.ac, &p.as, &p.bc, &p.bs};
+        __m512 lo[8], hi[8];
+        for (int c = 0; c < 8; ++c) {
+            lo[c] = _mm512_loadu_ps(columns[c]->data());
+            hi[c] = _mm512_loadu_ps(columns[c]->data() + 16);
+        }
+        for (size_t q = 0; q < count; q += 16) {
+            const __m512i it = _mm512_loadu_si512(ts.data() + q), ik = _mm512_loadu_si512(ks.data() + q);
+            __m512 vt[8], vk[8];
+            for (int c = 0; c < 8; ++c) {
+                vt[c] = _mm512_permutex2var_ps(lo[c], it, hi[c]);
+                vk[c] = _mm512_permutex2var_ps(lo[c], ik, hi[c]);
+            }
+            const __m512 v = compatibilityWide(vt[0], vt[1], vt[2], vt[3], vt[4], vt[5], vt[6], vt[7], vk[0], vk[1], vk[2], vk[3],
+                                               vk[4], vk[5], vk[6], vk[7]);
+            _mm512_store_ps(r, v);
+            for (size_t j = 0; j < 16 && q + j < count; ++j)
+                rho[ts[q + j] * n + ks[q + j]] = rho[ks[q + j] * n + ts[q + j]] = r[j];
+        }
+        return;
+    }
     for (int t = 0; t < n; ++t) {
         const __m512 tax = _mm512_set1_ps(p.ax[size_t(t)]), tay = _mm512_set1_ps(p.ay[size_t(t)]),
                      tbx = _mm512_set1_ps(p.bx[size_t(t)]), tby = _mm512_set1_ps(p.by[size_t(t)]),
@@ -350,29 +413,11 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
                      tbc = _mm512_set1_ps(p.bc[size_t(t)]), tbs = _mm512_set1_ps(p.bs[size_t(t)]);
         for (int k0 = t + 1; k0 < n; k0 += 16) {
             const size_t k = size_t(k0);
-            const __m512 ax = _mm512_sub_ps(_mm512_loadu_ps(p.ax.data() + k), tax);
-            const __m512 ay = _mm512_sub_ps(_mm512_loadu_ps(p.ay.data() + k), tay);
-            const __m512 bx = _mm512_sub_ps(_mm512_loadu_ps(p.bx.data() + k), tbx);
-            const __m512 by = _mm512_sub_ps(_mm512_loadu_ps(p.by.data() + k), tby);
-            const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
-            const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
-            const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
-            const __m512 kac = _mm512_loadu_ps(p.ac.data() + k), kas = _mm512_loadu_ps(p.as.data() + k);
-            const __m512 kbc = _mm512_loadu_ps(p.bc.data() + k), kbs = _mm512_loadu_ps(p.bs.data() + k);
-            const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs),
-                                    turnS(tbc, tbs, kbc, kbs));
-            const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
-            const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
-            const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
-            const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
-            const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
-            const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
-            const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
-            const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
-            const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
-            const __m512 d3 = chord(sac, sas, sbc, sbs);
-            const __m512 v = _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)),
-                                           fallingWide(d3, kPi / 12, 30.0));
+            const __m512 v = compatibilityWide(tax, tay, tbx, tby, tac, tas, tbc, tbs, _mm512_loadu_ps(p.ax.data() + k),
+                                               _mm512_loadu_ps(p.ay.data() + k), _mm512_loadu_ps(p.bx.data() + k),
+                                               _mm512_loadu_ps(p.by.data() + k), _mm512_loadu_ps(p.ac.data() + k),
+                                               _mm512_loadu_ps(p.as.data() + k), _mm512_loadu_ps(p.bc.data() + k),
+                                               _mm512_loadu_ps(p.bs.data() + k));
             _mm512_store_ps(r, v);
             for (int j = 0; j < 16 && k0 + j < n; ++j)
                 rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
