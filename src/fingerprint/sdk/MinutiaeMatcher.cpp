@@ -160,7 +160,12 @@ size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::u
 // roots are exact as the table's), so every key is the same.
 static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
 
+#if defined(__clang__)
+// clang contracts only within one source expression, and each intrinsic here is its own.
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq")]]
+#else
 #define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
+#endif
 FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
                                    std::uint64_t *scratch)
 {
