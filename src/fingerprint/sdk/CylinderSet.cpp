@@ -192,6 +192,18 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
     }
+    const size_t padded = (cs.m_points.size() + 15) / 16 * 16;
+    Columns &col = cs.m_columns;
+    for (auto *v : {&col.x, &col.y, &col.cosA, &col.sinA})
+        v->assign(padded, 0.0f);
+    col.validCount.assign(padded, 0);
+    for (size_t j = 0; j < cs.m_points.size(); ++j) {
+        col.x[j] = cs.m_points[j].x;
+        col.y[j] = cs.m_points[j].y;
+        col.cosA[j] = cs.m_points[j].cosA;
+        col.sinA[j] = cs.m_points[j].sinA;
+        col.validCount[j] = cs.m_cylinders[j].validCount;
+    }
     return cs;
 }
 

@@ -41,9 +41,18 @@ public:
     const std::vector<Point> &points() const { return m_points; }
     int minutiaCount() const { return m_minutiae; }
 
+    // The same minutiae column by column, for comparing many at once: each array holds
+    // points().size() values and is padded with zeros to a whole number of blocks of 16.
+    struct Columns {
+        std::vector<float> x, y, cosA, sinA;
+        std::vector<int> validCount;
+    };
+    const Columns &columns() const { return m_columns; }
+
 private:
     std::vector<Cylinder> m_cylinders; // only minutiae with a valid cylinder
     std::vector<Point> m_points;       // matching minutiae positions and angles
+    Columns m_columns;
     int m_minutiae = 0;
 };
 

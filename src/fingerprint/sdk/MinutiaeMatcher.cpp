@@ -81,89 +81,29 @@ struct BitCounts {
     bool overlap = false;
 };
 
-void countRowPortable(const CylinderSet::Cylinder &a, const std::vector<CylinderSet::Cylinder> &bs,
-                      const std::uint8_t *wanted, BitCounts *out)
+BitCounts countBits(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
 {
     constexpr int W = CylinderSet::kWords;
-    for (size_t j = 0; j < bs.size(); ++j) {
-        out[j] = BitCounts{};
-        if (!wanted[j])
-            continue;
-        const auto &b = bs[j];
-        std::array<std::uint64_t, W> common;
-        int shared = 0;
+    std::array<std::uint64_t, W> common;
+    int shared = 0;
+    for (int w = 0; w < W; ++w) {
+        common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
+        shared += std::popcount(common[size_t(w)]);
+    }
+    BitCounts c;
+    if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+        return c;
+    c.overlap = true;
+    for (int k = 0; k < CylinderSet::kSections; ++k)
         for (int w = 0; w < W; ++w) {
-            common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
-            shared += std::popcount(common[size_t(w)]);
+            const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
+            const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
+            c.na += std::popcount(x);
+            c.nb += std::popcount(y);
+            c.nx += std::popcount(x ^ y);
         }
-        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
-            continue;
-        BitCounts &c = out[j];
-        c.overlap = true;
-        for (int k = 0; k < CylinderSet::kSections; ++k)
-            for (int w = 0; w < W; ++w) {
-                const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
-                const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
-                c.na += std::popcount(x);
-                c.nb += std::popcount(y);
-                c.nx += std::popcount(x ^ y);
-            }
-    }
+    return c;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same counts with 512-bit population counts, where the processor has them.
-static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
-
-[[gnu::target("avx512f,avx512vpopcntdq")]] void countRowWide(const CylinderSet::Cylinder &a,
-                                                              const std::vector<CylinderSet::Cylinder> &bs,
-                                                              const std::uint8_t *wanted, BitCounts *out)
-{
-    const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
-    const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
-                  a2 = _mm512_loadu_si512(a.bits.data() + 16);
-    for (size_t j = 0; j < bs.size(); ++j) {
-        out[j] = BitCounts{};
-        if (!wanted[j])
-            continue;
-        const auto &b = bs[j];
-        const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
-        alignas(32) std::uint64_t words[4];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(words), common);
-        const int shared = std::popcount(words[0]) + std::popcount(words[1]) + std::popcount(words[2]) + std::popcount(words[3]);
-        if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
-            continue;
-        // Two planes of four words per 512-bit register: the common cells twice over.
-        const __m512i mask = _mm512_broadcast_i64x4(common);
-        const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
-        const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
-        const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
-        const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
-        const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
-                                            _mm512_popcnt_epi64(x2));
-        const __m512i nb = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
-                                            _mm512_popcnt_epi64(y2));
-        const __m512i nx = _mm512_add_epi64(
-            _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
-            _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
-        // At most 192 a lane and 1,536 in all: the three counts fit side by side in one sum.
-        const __m512i packed = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb, 16)), _mm512_slli_epi64(nx, 32));
-        const auto total = std::uint64_t(_mm512_reduce_add_epi64(packed));
-        BitCounts &c = out[j];
-        c.overlap = true;
-        c.na = int(total & 0xffff);
-        c.nb = int(total >> 16 & 0xffff);
-        c.nx = int(total >> 32);
-    }
-}
-
-// The processor's wide instructions, asked once; each routine below picks its variant from them.
-const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
-const bool hasAvx512Popcount = __builtin_cpu_supports("avx512vpopcntdq");
-const auto countRow = hasAvx512Popcount ? countRowWide : countRowPortable;
-#else
-constexpr auto countRow = countRowPortable;
-#endif
 
 float localSimilarity(const BitCounts &c)
 {
@@ -172,6 +112,156 @@ float localSimilarity(const BitCounts &c)
     const auto &r = roots().v;
     return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
 }
+
+// A pair as one key: similarities are positive floats, whose bit patterns order as they do, so
+// the keys order by similarity (highest first) and then by minutia indices.
+std::uint64_t pairKey(float similarity, int i, int j)
+{
+    return std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(similarity)) << 32 | std::uint64_t(std::uint16_t(i)) << 16
+        | std::uint16_t(j);
+}
+float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32))); }
+
+// Pairs are chosen from bins of similarity, the most similar bin first.
+constexpr int kBins = 512;
+int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
+
+// Turned by more than 70 degrees: not the same minutia. The pairs that align two impressions
+// of one finger in the sample sets turn by under 50 degrees in 99 comparisons of 100.
+const float kMinPairCos = float(std::cos(kPi * 7 / 18));
+bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
+
+// Writes the key and the bin of every pair of A's minutia i and a minutia of B that has some
+// similarity; returns how many. `out` and `bins` hold at least B's count + 16 entries; `scratch`
+// is working space of the same size.
+size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                       std::uint64_t *)
+{
+    const auto &a = A.cylinders()[size_t(i)];
+    const auto &p = A.points()[size_t(i)];
+    const auto &bs = B.cylinders();
+    const auto &pb = B.points();
+    size_t found = 0;
+    for (size_t j = 0; j < bs.size(); ++j) {
+        if (!turnedLittle(p.cosA, p.sinA, pb[j].cosA, pb[j].sinA))
+            continue;
+        const float s = localSimilarity(countBits(a, bs[j]));
+        out[found] = pairKey(s, i, int(j));
+        bins[found] = std::uint16_t(binOf(s));
+        found += s > 0;
+    }
+    return found;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 512-bit population counts, where the processor has them: first the list of B's
+// minutiae that pass the direction test, then their bit counts, then their similarities eight at
+// a time. Every operation on floats is the scalar one in its order and precision (the square
+// roots are exact as the table's), so every key is the same.
+static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
+
+#if defined(__clang__)
+// clang contracts only within one source expression, and each intrinsic here is its own.
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq")]]
+#else
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
+#endif
+FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                   std::uint64_t *scratch)
+{
+    const auto &a = A.cylinders()[size_t(i)];
+    const auto &p = A.points()[size_t(i)];
+    const auto &bs = B.cylinders();
+    const auto &col = B.columns();
+    const size_t nb = bs.size();
+    // The candidates' indices, packed 32 bits each into the scratch space.
+    auto *list = reinterpret_cast<std::uint32_t *>(scratch);
+    size_t m = 0;
+    {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m512 ac = _mm512_set1_ps(p.cosA), as = _mm512_set1_ps(p.sinA);
+        for (size_t j = 0; j < nb; j += 16) {
+            const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(col.cosA.data() + j)),
+                                            _mm512_mul_ps(as, _mm512_loadu_ps(col.sinA.data() + j)));
+            const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_set1_ps(kMinPairCos), _CMP_GE_OQ);
+            _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j)))));
+            m += size_t(__builtin_popcount(keep));
+        }
+    }
+    // Their counts side by side in one 64-bit sum: set in A, set in B, set in only one (at most
+    // 1,536 each) and twice the common cells (at most 512).
+    std::uint64_t *packed = out;
+    {
+        const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
+        const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
+                      a2 = _mm512_loadu_si512(a.bits.data() + 16);
+        for (size_t t = 0; t < m; ++t) {
+            const auto &b = bs[list[t]];
+            const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
+            // Two planes of four words per 512-bit register: the common cells twice over.
+            const __m512i mask = _mm512_broadcast_i64x4(common);
+            const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
+            const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
+            const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
+            const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
+            const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
+                                                _mm512_popcnt_epi64(x2));
+            const __m512i nb_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
+                                                 _mm512_popcnt_epi64(y2));
+            const __m512i nx = _mm512_add_epi64(
+                _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
+                _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
+            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb_, 16)),
+                                                  _mm512_add_epi64(_mm512_slli_epi64(nx, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
+            packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
+        }
+    }
+    // Similarities eight at a time; the keys of those above 0 written over the counts already used.
+    size_t found = 0;
+    const __m512i field = _mm512_set1_epi64(0xffff);
+    const __m256i validCountA = _mm256_set1_epi32(a.validCount);
+    const __m512i row = _mm512_set1_epi64(std::int64_t(std::uint16_t(i)) << 16);
+    for (size_t t = 0; t < m; t += 8) {
+        const __mmask8 inside = m - t >= 8 ? __mmask8(0xff) : __mmask8((1u << (m - t)) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi64(inside, packed + t);
+        const __m256i j = _mm256_maskz_loadu_epi32(inside, list + t);
+        const __m256i na = _mm512_cvtepi64_epi32(_mm512_and_si512(v, field));
+        const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 16), field));
+        const __m256i nx = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field));
+        const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 49));
+        const __m256i smaller = _mm256_min_epi32(validCountA, _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), inside, j,
+                                                                                          col.validCount.data(), 4));
+        const __mmask8 overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
+                                                    _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
+        const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na, nb_), _mm256_setzero_si256());
+        const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
+                                       _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
+                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(na)),
+                                                                   _mm256_sqrt_ps(_mm256_cvtepi32_ps(nb_)))));
+        const __mmask8 keep = inside & overlap & any & _mm256_cmp_ps_mask(s, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const __m512i high = _mm512_slli_epi64(
+            _mm512_sub_epi64(_mm512_set1_epi64(0xffffffff), _mm512_cvtepu32_epi64(_mm256_castps_si256(s))), 32);
+        const __m512i key = _mm512_or_si512(high, _mm512_or_si512(row, _mm512_cvtepu32_epi64(j)));
+        _mm512_storeu_si512(out + found, _mm512_maskz_compress_epi64(keep, key));
+        const __m256i bin = _mm256_sub_epi32(
+            _mm256_set1_epi32(kBins - 1),
+            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1), _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins))))));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bins + found), _mm256_cvtepi32_epi16(_mm256_maskz_compress_epi32(keep, bin)));
+        found += size_t(__builtin_popcount(keep));
+    }
+    return found;
+}
+#undef FP_PAIRS_TARGET
+
+// The processor's wide instructions, asked once; each routine below picks its variant from them.
+const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
+const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
+    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq");
+const auto pairRow = hasWidePairs ? pairRowWide : pairRowPortable;
+#else
+constexpr auto pairRow = pairRowPortable;
+#endif
 
 // The rotation from direction (c1, s1) to direction (c2, s2), as a unit vector.
 struct Turn {
@@ -255,9 +345,72 @@ FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
 }
 #undef FP_WIDE
 
+// compatibility() of sixteen pairs (t, k), given t's and k's coordinates.
+FP_WIDE_TARGET [[gnu::always_inline]] inline __m512 compatibilityWide(__m512 tax, __m512 tay, __m512 tbx, __m512 tby, __m512 tac,
+                                                                     __m512 tas, __m512 tbc, __m512 tbs, __m512 kax, __m512 kay,
+                                                                     __m512 kbx, __m512 kby, __m512 kac, __m512 kas, __m512 kbc,
+                                                                     __m512 kbs)
+{
+    const __m512 ax = _mm512_sub_ps(kax, tax);
+    const __m512 ay = _mm512_sub_ps(kay, tay);
+    const __m512 bx = _mm512_sub_ps(kbx, tbx);
+    const __m512 by = _mm512_sub_ps(kby, tby);
+    const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
+    const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
+    const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
+    const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs), turnS(tbc, tbs, kbc, kbs));
+    const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
+    const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
+    const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
+    const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
+    const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
+    const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
+    const __m512 d3 = chord(sac, sas, sbc, sbs);
+    return _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)), fallingWide(d3, kPi / 12, 30.0));
+}
+
 FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rho)
 {
     alignas(64) float r[16];
+    if (n <= 32) {
+        // Every pair t < k in blocks of sixteen, the coordinates picked from two registers.
+        thread_local std::vector<std::int32_t> ts, ks;
+        thread_local int listed = -1; // the n that ts and ks list the pairs of
+        if (listed != n) {
+            listed = n;
+            ts.clear();
+            ks.clear();
+            for (int t = 0; t < n; ++t)
+                for (int k = t + 1; k < n; ++k)
+                    ts.push_back(t), ks.push_back(k);
+            ts.resize((ts.size() + 15) / 16 * 16, 0);
+            ks.resize(ts.size(), 0);
+        }
+        const size_t count = size_t(n * (n - 1) / 2);
+        const std::vector<float> *columns[8] = {&p.ax, &p.ay, &p.bx, &p.by, &p.ac, &p.as, &p.bc, &p.bs};
+        __m512 lo[8], hi[8];
+        for (int c = 0; c < 8; ++c) {
+            lo[c] = _mm512_loadu_ps(columns[c]->data());
+            hi[c] = _mm512_loadu_ps(columns[c]->data() + 16);
+        }
+        for (size_t q = 0; q < count; q += 16) {
+            const __m512i it = _mm512_loadu_si512(ts.data() + q), ik = _mm512_loadu_si512(ks.data() + q);
+            __m512 vt[8], vk[8];
+            for (int c = 0; c < 8; ++c) {
+                vt[c] = _mm512_permutex2var_ps(lo[c], it, hi[c]);
+                vk[c] = _mm512_permutex2var_ps(lo[c], ik, hi[c]);
+            }
+            const __m512 v = compatibilityWide(vt[0], vt[1], vt[2], vt[3], vt[4], vt[5], vt[6], vt[7], vk[0], vk[1], vk[2], vk[3],
+                                               vk[4], vk[5], vk[6], vk[7]);
+            _mm512_store_ps(r, v);
+            for (size_t j = 0; j < 16 && q + j < count; ++j)
+                rho[ts[q + j] * n + ks[q + j]] = rho[ks[q + j] * n + ts[q + j]] = r[j];
+        }
+        return;
+    }
     for (int t = 0; t < n; ++t) {
         const __m512 tax = _mm512_set1_ps(p.ax[size_t(t)]), tay = _mm512_set1_ps(p.ay[size_t(t)]),
                      tbx = _mm512_set1_ps(p.bx[size_t(t)]), tby = _mm512_set1_ps(p.by[size_t(t)]),
@@ -265,29 +418,11 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
                      tbc = _mm512_set1_ps(p.bc[size_t(t)]), tbs = _mm512_set1_ps(p.bs[size_t(t)]);
         for (int k0 = t + 1; k0 < n; k0 += 16) {
             const size_t k = size_t(k0);
-            const __m512 ax = _mm512_sub_ps(_mm512_loadu_ps(p.ax.data() + k), tax);
-            const __m512 ay = _mm512_sub_ps(_mm512_loadu_ps(p.ay.data() + k), tay);
-            const __m512 bx = _mm512_sub_ps(_mm512_loadu_ps(p.bx.data() + k), tbx);
-            const __m512 by = _mm512_sub_ps(_mm512_loadu_ps(p.by.data() + k), tby);
-            const __m512 da = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ax, ax), _mm512_mul_ps(ay, ay)));
-            const __m512 db = _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(bx, bx), _mm512_mul_ps(by, by)));
-            const __m512 d1 = _mm512_abs_ps(_mm512_sub_ps(da, db));
-            const __m512 kac = _mm512_loadu_ps(p.ac.data() + k), kas = _mm512_loadu_ps(p.as.data() + k);
-            const __m512 kbc = _mm512_loadu_ps(p.bc.data() + k), kbs = _mm512_loadu_ps(p.bs.data() + k);
-            const __m512 d2 = chord(turnC(tac, tas, kac, kas), turnS(tac, tas, kac, kas), turnC(tbc, tbs, kbc, kbs),
-                                    turnS(tbc, tbs, kbc, kbs));
-            const __mmask16 aPos = _mm512_cmp_ps_mask(da, _mm512_setzero_ps(), _CMP_GT_OQ);
-            const __mmask16 bPos = _mm512_cmp_ps_mask(db, _mm512_setzero_ps(), _CMP_GT_OQ);
-            const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
-            const __m512 uax = _mm512_div_ps(ax, da), uay = _mm512_div_ps(ay, da);
-            const __m512 ubx = _mm512_div_ps(bx, db), uby = _mm512_div_ps(by, db);
-            const __m512 sac = _mm512_mask_blend_ps(aPos, one, turnC(tac, tas, uax, uay));
-            const __m512 sas = _mm512_mask_blend_ps(aPos, zero, turnS(tac, tas, uax, uay));
-            const __m512 sbc = _mm512_mask_blend_ps(bPos, one, turnC(tbc, tbs, ubx, uby));
-            const __m512 sbs = _mm512_mask_blend_ps(bPos, zero, turnS(tbc, tbs, ubx, uby));
-            const __m512 d3 = chord(sac, sas, sbc, sbs);
-            const __m512 v = _mm512_mul_ps(_mm512_mul_ps(fallingWide(d1, 5.0, 8.0 / 5.0), fallingWide(d2, kPi / 12, 30.0)),
-                                           fallingWide(d3, kPi / 12, 30.0));
+            const __m512 v = compatibilityWide(tax, tay, tbx, tby, tac, tas, tbc, tbs, _mm512_loadu_ps(p.ax.data() + k),
+                                               _mm512_loadu_ps(p.ay.data() + k), _mm512_loadu_ps(p.bx.data() + k),
+                                               _mm512_loadu_ps(p.by.data() + k), _mm512_loadu_ps(p.ac.data() + k),
+                                               _mm512_loadu_ps(p.as.data() + k), _mm512_loadu_ps(p.bc.data() + k),
+                                               _mm512_loadu_ps(p.bs.data() + k));
             _mm512_store_ps(r, v);
             for (int j = 0; j < 16 && k0 + j < n; ++j)
                 rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
@@ -335,33 +470,34 @@ size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const flo
 FP_WIDE_TARGET size_t collectCloseWide(
     const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
 {
-    thread_local std::vector<std::uint32_t> dist, index;
-    dist.resize(pa.size() * mb.size + 16);
-    index.resize(dist.size());
     size_t found = 0;
-    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m512 cosLimit = _mm512_set1_ps(minCos);
+    const size_t blocks = (mb.size + 15) / 16;
+    const __mmask16 last = __mmask16(0xffffu >> (blocks * 16 - mb.size));
+    alignas(64) std::uint32_t dist[16];
     for (size_t i = 0; i < pa.size(); ++i) {
         const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
                      as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
-        const __m512i row = _mm512_set1_epi32(int(i << 16));
-        for (size_t j = 0; j < mb.size; j += 16) {
-            const __mmask16 inside = mb.size - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (mb.size - j)) - 1);
+        for (size_t b = 0; b < blocks; ++b) {
+            const size_t j = b * 16;
             const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
             const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
             const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
             const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
                                             _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
-            const __mmask16 close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(inside, d2, lim, _CMP_LE_OQ), cs,
-                                                            cosLimit, _CMP_GE_OQ);
-            const __m512i idx = _mm512_or_si512(row, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j))));
-            _mm512_storeu_si512(dist.data() + found, _mm512_maskz_compress_epi32(close, _mm512_castps_si512(d2)));
-            _mm512_storeu_si512(index.data() + found, _mm512_maskz_compress_epi32(close, idx));
-            found += size_t(__builtin_popcount(close));
+            unsigned close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(b + 1 == blocks ? last : __mmask16(0xffff), d2, lim,
+                                                                             _CMP_LE_OQ),
+                                                     cs, cosLimit, _CMP_GE_OQ);
+            // Close pairs are few: most blocks have none.
+            if (close == 0)
+                continue;
+            _mm512_store_si512(dist, _mm512_castps_si512(d2));
+            for (; close != 0; close &= close - 1) {
+                const unsigned lane = unsigned(__builtin_ctz(close));
+                out[found++] = std::uint64_t(dist[lane]) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j + lane);
+            }
         }
     }
-    for (size_t k = 0; k < found; ++k)
-        out[k] = std::uint64_t(dist[k]) << 32 | index[k];
     return found;
 }
 
@@ -379,12 +515,32 @@ struct Agreement {
     double chance = 0; // matches to expect from minutiae scattered at random at these densities
 };
 
-Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<CylinderSet::Point> &pb, int ia, int ib)
+constexpr float kDistance = 9.0f; // pixels, at the anchor
+constexpr float kStretch = 0.05f; // further pixels per pixel of distance from the anchor
+const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
+constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
+
+// The one-to-one matches among the close pairs, closest first.
+int matchClose(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
 {
-    constexpr float kDistance = 9.0f; // pixels, at the anchor
-    constexpr float kStretch = 0.05f; // further pixels per pixel of distance from the anchor
-    const float kMinCos = float(std::cos(kPi / 9)); // directions within 20 degrees
-    constexpr float kMargin = 10.0f;                // shared area: bounding box of the other side, widened
+    thread_local std::vector<std::uint8_t> ua, ub;
+    std::sort(cands.begin(), cands.begin() + long(found));
+    ua.assign(na, 0);
+    ub.assign(nb, 0);
+    int matched = 0;
+    for (size_t k = 0; k < found; ++k) {
+        const size_t i = cands[k] >> 16 & 0xffff, j = cands[k] & 0xffff;
+        if (!ua[i] && !ub[j]) {
+            ua[i] = ub[j] = 1;
+            ++matched;
+        }
+    }
+    return matched;
+}
+
+Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
+{
+    const auto &pa = A.points(), &pb = B.points();
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
     // Rotation taking b0's direction onto a0's, as a unit complex number.
     const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
@@ -394,7 +550,6 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     };
     thread_local std::vector<Moved> tb;
     thread_local std::vector<std::uint64_t> cands;
-    thread_local std::vector<std::uint8_t> ua, ub;
     tb.resize(pb.size());
     for (size_t j = 0; j < pb.size(); ++j) {
         const float dx = pb[j].x - b0.x, dy = pb[j].y - b0.y;
@@ -422,19 +577,10 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
         const float tolerance = kDistance + kStretch * reach;
         limit[i] = tolerance * tolerance;
     }
-    cands.resize(pa.size() * tb.size() + 16);
-    cands.resize(collectClose(pa, limit.data(), mb, kMinCos, cands.data()));
-    std::sort(cands.begin(), cands.end());
-    ua.assign(pa.size(), 0);
-    ub.assign(pb.size(), 0);
+    if (cands.size() < pa.size() * tb.size() + 16)
+        cands.resize(pa.size() * tb.size() + 16);
     Agreement g;
-    for (const std::uint64_t k : cands) {
-        const size_t i = k >> 16 & 0xffff, j = k & 0xffff;
-        if (!ua[i] && !ub[j]) {
-            ua[i] = ub[j] = 1;
-            ++g.matched;
-        }
-    }
+    g.matched = matchClose(cands, collectClose(pa, limit.data(), mb, kMinCos, cands.data()), pa.size(), pb.size());
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -460,6 +606,141 @@ Agreement agreeAt(const std::vector<CylinderSet::Point> &pa, const std::vector<C
     return g;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen minutiae at a time, every value as there: products and sums in the scalar
+// order without fused multiply-adds, minima and maxima exact, the disc areas summed in order.
+FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
+{
+#if defined(__clang__)
+#pragma clang fp contract(off) // the scalar lines too
+#endif
+    const auto &pa = A.points(), &pb = B.points();
+    const auto &ca = A.columns(), &cb = B.columns();
+    const size_t na = pa.size(), nb = pb.size();
+    const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
+    const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
+    const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
+    thread_local MovedColumns mb;
+    thread_local std::vector<float> limit, tolerance;
+    thread_local std::vector<std::uint64_t> cands;
+    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
+    mb.size = nb;
+    mb.x.resize(paddedB);
+    mb.y.resize(paddedB);
+    mb.cosA.resize(paddedB);
+    mb.sinA.resize(paddedB);
+    tolerance.resize(paddedB);
+    limit.resize(paddedA);
+    const __m512 vc = _mm512_set1_ps(c), vs = _mm512_set1_ps(s);
+    const __m512 ax0 = _mm512_set1_ps(a0.x), ay0 = _mm512_set1_ps(a0.y);
+    const __m512 distance = _mm512_set1_ps(kDistance), stretch = _mm512_set1_ps(kStretch);
+    __m512 minX = _mm512_set1_ps(1e9f), minY = minX, maxX = _mm512_set1_ps(-1e9f), maxY = maxX;
+    for (size_t j = 0; j < nb; j += 16) {
+        const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+        const __m512 dx = _mm512_sub_ps(_mm512_loadu_ps(cb.x.data() + j), _mm512_set1_ps(b0.x));
+        const __m512 dy = _mm512_sub_ps(_mm512_loadu_ps(cb.y.data() + j), _mm512_set1_ps(b0.y));
+        const __m512 x = _mm512_sub_ps(_mm512_add_ps(ax0, _mm512_mul_ps(dx, vc)), _mm512_mul_ps(dy, vs));
+        const __m512 y = _mm512_add_ps(_mm512_add_ps(ay0, _mm512_mul_ps(dx, vs)), _mm512_mul_ps(dy, vc));
+        const __m512 bc = _mm512_loadu_ps(cb.cosA.data() + j), bs = _mm512_loadu_ps(cb.sinA.data() + j);
+        _mm512_storeu_ps(mb.x.data() + j, x);
+        _mm512_storeu_ps(mb.y.data() + j, y);
+        _mm512_storeu_ps(mb.cosA.data() + j, _mm512_sub_ps(_mm512_mul_ps(bc, vc), _mm512_mul_ps(bs, vs)));
+        _mm512_storeu_ps(mb.sinA.data() + j, _mm512_add_ps(_mm512_mul_ps(bc, vs), _mm512_mul_ps(bs, vc)));
+        minX = _mm512_mask_min_ps(minX, inside, minX, x);
+        maxX = _mm512_mask_max_ps(maxX, inside, maxX, x);
+        minY = _mm512_mask_min_ps(minY, inside, minY, y);
+        maxY = _mm512_mask_max_ps(maxY, inside, maxY, y);
+        const __m512 ex = _mm512_sub_ps(x, ax0), ey = _mm512_sub_ps(y, ay0);
+        _mm512_storeu_ps(tolerance.data() + j,
+                         _mm512_add_ps(distance, _mm512_mul_ps(stretch, _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ex, ex),
+                                                                                                     _mm512_mul_ps(ey, ey))))));
+    }
+    const float bMinX = _mm512_reduce_min_ps(minX) - kMargin, bMaxX = _mm512_reduce_max_ps(maxX) + kMargin;
+    const float bMinY = _mm512_reduce_min_ps(minY) - kMargin, bMaxY = _mm512_reduce_max_ps(maxY) + kMargin;
+    minX = minY = _mm512_set1_ps(1e9f);
+    maxX = maxY = _mm512_set1_ps(-1e9f);
+    Agreement g;
+    for (size_t i = 0; i < na; i += 16) {
+        const __mmask16 inside = na - i >= 16 ? __mmask16(0xffff) : __mmask16((1u << (na - i)) - 1);
+        const __m512 x = _mm512_loadu_ps(ca.x.data() + i), y = _mm512_loadu_ps(ca.y.data() + i);
+        const __m512 ex = _mm512_sub_ps(x, ax0), ey = _mm512_sub_ps(y, ay0);
+        const __m512 t = _mm512_add_ps(distance, _mm512_mul_ps(stretch, _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(ex, ex),
+                                                                                                      _mm512_mul_ps(ey, ey)))));
+        _mm512_storeu_ps(limit.data() + i, _mm512_mul_ps(t, t));
+        minX = _mm512_mask_min_ps(minX, inside, minX, x);
+        maxX = _mm512_mask_max_ps(maxX, inside, maxX, x);
+        minY = _mm512_mask_min_ps(minY, inside, minY, y);
+        maxY = _mm512_mask_max_ps(maxY, inside, maxY, y);
+        __mmask16 in = _mm512_mask_cmp_ps_mask(inside, x, _mm512_set1_ps(bMinX), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, x, _mm512_set1_ps(bMaxX), _CMP_LE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(bMinY), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(bMaxY), _CMP_LE_OQ);
+        g.sharedA += __builtin_popcount(in);
+    }
+    const float aMinX = _mm512_reduce_min_ps(minX), aMaxX = _mm512_reduce_max_ps(maxX);
+    const float aMinY = _mm512_reduce_min_ps(minY), aMaxY = _mm512_reduce_max_ps(maxY);
+    for (size_t j = 0; j < nb; j += 16) {
+        const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+        const __m512 x = _mm512_loadu_ps(mb.x.data() + j), y = _mm512_loadu_ps(mb.y.data() + j);
+        __mmask16 in = _mm512_mask_cmp_ps_mask(inside, x, _mm512_set1_ps(aMinX - kMargin), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, x, _mm512_set1_ps(aMaxX + kMargin), _CMP_LE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(aMinY - kMargin), _CMP_GE_OQ);
+        in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(aMaxY + kMargin), _CMP_LE_OQ);
+        g.sharedB += __builtin_popcount(in);
+    }
+    if (cands.size() < na * nb + 16)
+        cands.resize(na * nb + 16);
+    g.matched = matchClose(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
+    double discs = 0;
+    for (size_t j = 0; j < nb; ++j)
+        discs += kPi * tolerance[j] * tolerance[j];
+    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
+    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+    return g;
+}
+
+const auto agreeAt = hasAvx512 ? agreeAtWide : agreeAtPortable;
+#else
+constexpr auto agreeAt = agreeAtPortable;
+#endif
+
+// One round of relaxation for every pair at once, sixteen pairs a vector, where the processor
+// has wide instructions: each pair's support summed in the order of k, every operation as in
+// the scalar round below, so every value is the same. Returns false where it does not apply.
+bool relaxPortable(const float *, int, float *) { return false; }
+#if defined(__x86_64__) && defined(__GNUC__)
+static_assert(kMaxPairs <= 32);
+FP_WIDE_TARGET bool relaxWide(const float *rho, int n, float *lambda)
+{
+    const __mmask16 m0 = __mmask16(n >= 16 ? 0xffff : (1u << n) - 1), m1 = __mmask16(n >= 32 ? 0xffff : n > 16 ? (1u << (n - 16)) - 1 : 0);
+    __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
+    for (int k = 0; k < n; ++k) {
+        const __m512 lk = _mm512_set1_ps(lambda[k]);
+        const float *row = rho + size_t(k) * size_t(n);
+        s0 = _mm512_add_ps(s0, _mm512_mul_ps(_mm512_maskz_loadu_ps(m0, row), lk));
+        s1 = _mm512_add_ps(s1, _mm512_mul_ps(_mm512_maskz_loadu_ps(m1, row + 16), lk));
+    }
+    const __m512 others = _mm512_set1_ps(float(n - 1));
+    const __m512d own = _mm512_set1_pd(kKeepOwn), shared = _mm512_set1_pd(1 - kKeepOwn);
+    alignas(64) float own32[32] = {}, out[32];
+    std::copy(lambda, lambda + n, own32);
+    const __m512 q[2] = {n > 1 ? _mm512_div_ps(s0, others) : _mm512_setzero_ps(), n > 1 ? _mm512_div_ps(s1, others) : _mm512_setzero_ps()};
+    for (int h = 0; h < 4; ++h) {
+        const __m512 qv = q[h / 2], lv = _mm512_load_ps(own32 + 16 * (h / 2));
+        const __m256 qh = h % 2 == 0 ? _mm512_castps512_ps256(qv) : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(qv), 1));
+        const __m256 lh = h % 2 == 0 ? _mm512_castps512_ps256(lv) : _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(lv), 1));
+        _mm256_store_ps(out + 8 * h, _mm512_cvtpd_ps(_mm512_add_pd(_mm512_mul_pd(own, _mm512_cvtps_pd(lh)),
+                                                                   _mm512_mul_pd(shared, _mm512_cvtps_pd(qh)))));
+    }
+    std::copy(out, out + n, lambda);
+    return true;
+}
+const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
+#else
+constexpr auto relaxRound = relaxPortable;
+#endif
+
 } // namespace
 
 double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
@@ -470,75 +751,72 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     if (na == 0 || nb == 0)
         return 0.0;
 
-    // Every pair with some similarity, as one key: similarities are positive floats, whose bit
-    // patterns order as they do, so the keys order by similarity (highest first) and then by
-    // minutia indices. Similarities take few distinct values: with the indices as tie-break the
-    // choice below does not depend on the sorting algorithm.
-    thread_local std::vector<std::uint64_t> keys;
-    thread_local std::vector<std::uint8_t> turnedLittle;
-    thread_local std::vector<BitCounts> counts;
-    keys.resize(size_t(na) * size_t(nb));
-    turnedLittle.resize(size_t(nb));
-    counts.resize(size_t(nb));
+    // Every pair with some similarity, as one key (see pairKey). Similarities take few distinct
+    // values: with the indices as tie-break the choice below does not depend on the order of work.
+    thread_local std::vector<std::uint64_t> keys, scratch;
+    thread_local std::vector<std::uint16_t> keyBins;
+    keys.resize(size_t(na) * size_t(nb) + 16);
+    keyBins.resize(keys.size());
+    scratch.resize(size_t(nb) + 16);
     size_t found = 0;
-    for (int i = 0; i < na; ++i) {
-        // Turned by more than a quarter turn: not the same minutia.
-        for (int j = 0; j < nb; ++j)
-            turnedLittle[size_t(j)] = pa[size_t(i)].cosA * pb[size_t(j)].cosA + pa[size_t(i)].sinA * pb[size_t(j)].sinA >= 0;
-        countRow(ca[size_t(i)], cb, turnedLittle.data(), counts.data());
-        // Every pair is written, only those with some similarity are kept (no branch).
-        for (int j = 0; j < nb; ++j) {
-            const float s = localSimilarity(counts[size_t(j)]);
-            keys[found] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(s)) << 32
-                | std::uint64_t(std::uint16_t(i)) << 16 | std::uint16_t(j);
-            found += s > 0;
-        }
-    }
-    keys.resize(found);
-    if (keys.empty())
+    for (int i = 0; i < na; ++i)
+        found += pairRow(A, i, B, keys.data() + found, keyBins.data() + found, scratch.data());
+    if (found == 0)
         return 0.0;
 
-    // Greedy one-to-one choice of the most similar pairs.
+    // Greedy one-to-one choice of the most similar pairs. Only the first few in the order of
+    // the keys can be chosen: the keys are put into bins of similarity, highest first, and only
+    // the bins that the shortlist reaches are sorted.
     const int wanted = std::min({kMaxPairs, na, nb});
+    const size_t shortlist = std::min(found, size_t(8 * wanted));
+    std::array<int, kBins + 1> start{};
+    for (size_t k = 0; k < found; ++k)
+        ++start[keyBins[k]];
+    // The bins as far as the shortlist reaches; every key is placed (no branch), those past
+    // them at the end.
+    int bins = 0;
+    for (size_t total = 0; total < shortlist;)
+        total += size_t(start[size_t(bins++)]);
+    for (int b = 0, total = 0; b <= kBins; ++b) {
+        const int count = start[size_t(b)];
+        start[size_t(b)] = total;
+        total += count;
+    }
+    thread_local std::vector<std::uint64_t> binned;
+    binned.resize(found);
+    {
+        std::array<int, kBins + 1> fill = start;
+        for (size_t k = 0; k < found; ++k)
+            binned[size_t(fill[keyBins[k]]++)] = keys[k];
+    }
     thread_local std::vector<Pair> chosen;
     thread_local std::vector<std::uint8_t> usedA, usedB;
-    chosen.clear();
+    chosen.resize(size_t(wanted));
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // Only the best few can be chosen; sorting them alone is enough. A histogram of the
-    // similarities first sets aside the pairs that are surely not among them.
-    const size_t shortlist = std::min(keys.size(), size_t(8 * wanted));
-    {
-        constexpr int kBins = 256;
-        auto bin = [](std::uint64_t key) {
-            const float s = std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(key >> 32)));
-            return std::min(kBins - 1, int(s * kBins));
-        };
-        std::array<int, kBins> histogram{};
-        for (const std::uint64_t key : keys)
-            ++histogram[size_t(bin(key))];
-        int cutoff = kBins - 1;
-        for (size_t above = size_t(histogram[size_t(cutoff)]); above < shortlist && cutoff > 0;)
-            above += size_t(histogram[size_t(--cutoff)]);
-        size_t kept = 0;
-        for (const std::uint64_t key : keys) {
-            keys[kept] = key;
-            kept += bin(key) >= cutoff;
-        }
-        keys.resize(kept);
+    // The keys of the shortlist's bins sorted: they are in order of bins already, so an
+    // insertion sort moves each key within its bin only.
+    const auto first = binned.begin(), last = binned.begin() + start[size_t(bins)];
+    for (auto k = first + (first != last); k < last; ++k) {
+        const std::uint64_t v = *k;
+        auto to = k;
+        for (; to != first && *(to - 1) > v; --to)
+            *to = *(to - 1);
+        *to = v;
     }
-    std::nth_element(keys.begin(), keys.begin() + long(shortlist) - 1, keys.end());
-    std::sort(keys.begin(), keys.begin() + long(shortlist));
-    for (size_t k = 0; k < shortlist; ++k) {
-        const auto a = short(keys[k] >> 16 & 0xffff), b = short(keys[k] & 0xffff);
-        if (usedA[size_t(a)] || usedB[size_t(b)])
-            continue;
-        usedA[size_t(a)] = usedB[size_t(b)] = 1;
-        chosen.push_back({std::bit_cast<float>(std::uint32_t(0xffffffffu - std::uint32_t(keys[k] >> 32))), a, b});
-        if (int(chosen.size()) == wanted)
+    int n = 0;
+    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
+    for (auto k = first; k != first + long(shortlist); ++k) {
+        const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
+        const std::uint8_t free = !(usedA[size_t(a)] | usedB[size_t(bb)]);
+        usedA[size_t(a)] |= free;
+        usedB[size_t(bb)] |= free;
+        chosen[size_t(n)] = {keySimilarity(*k), a, bb};
+        n += free;
+        if (n == wanted)
             break;
     }
-    const int n = int(chosen.size());
+    chosen.resize(size_t(n));
 
     // Geometric compatibility of every two chosen pairs.
     thread_local std::vector<float> rho;
@@ -562,6 +840,8 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     thread_local std::vector<float> support;
     support.resize(size_t(n));
     for (int it = 0; it < kIterations; ++it) {
+        if (relaxRound(rho.data(), n, lambda.data()))
+            continue;
         // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
         // holds what every pair t gets from pair k.
         std::fill(support.begin(), support.end(), 0.0f);
@@ -580,31 +860,27 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
     const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
-    thread_local std::vector<int> order;
+    // Pairs ordered by a non-negative value, highest first, then by index: the value's bit
+    // pattern and the index as one key.
+    thread_local std::vector<std::uint64_t> order;
     order.resize(size_t(n));
-    for (int t = 0; t < n; ++t)
-        order[size_t(t)] = t;
-    thread_local std::vector<float> efficiency;
-    efficiency.resize(size_t(n));
-    for (int t = 0; t < n; ++t)
-        efficiency[size_t(t)] = lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity);
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        const float ex = efficiency[size_t(x)], ey = efficiency[size_t(y)];
-        return ex != ey ? ex > ey : x < y;
-    });
+    auto byValue = [&](auto value) {
+        for (int t = 0; t < n; ++t)
+            order[size_t(t)] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(float(value(t)))) << 32 | std::uint32_t(t);
+        std::sort(order.begin(), order.end());
+    };
+    byValue([&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); });
     double sum = 0;
     for (int t = 0; t < np; ++t)
-        sum += lambda[size_t(order[size_t(t)])];
+        sum += lambda[size_t(std::uint32_t(order[size_t(t)]))];
     const double local = sum / np;
 
     // Global check: lay B onto A by the most supported pairs and count what agrees.
-    std::sort(order.begin(), order.end(), [&](int x, int y) {
-        return lambda[size_t(x)] != lambda[size_t(y)] ? lambda[size_t(x)] > lambda[size_t(y)] : x < y;
-    });
+    byValue([&](int t) { return lambda[size_t(t)]; });
     double global = 0;
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
-        const Pair &p = chosen[size_t(order[size_t(t)])];
-        const Agreement g = agreeAt(pa, pb, p.a, p.b);
+        const Pair &p = chosen[size_t(std::uint32_t(order[size_t(t)]))];
+        const Agreement g = agreeAt(A, B, p.a, p.b);
         // Past kMaxShared minutiae a side, what agrees counts in full: on a dense
         // print many of the shared minutiae are noise, and 30 agreeing of 80 is a certain match.
         const double denom = double(std::clamp(g.sharedA, kMinShared, kMaxShared))
