@@ -9,6 +9,8 @@
 #include "Segmentation.h"
 #include "Thinning.h"
 
+#include <cstddef>
+
 namespace fpsdk {
 
 namespace {
@@ -26,6 +28,14 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
     Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
     const FloatGrid contrast = GaborEnhancer::contrast(image, skeleton, area);
+    // Where the picture shows the ridges weakly, filter again with longer kernels; the
+    // contrast of the first filtering still decides where minutiae may be found.
+    const Grid<std::uint8_t> &blocks = area.blockMask();
+    bool weak = false;
+    for (std::size_t i = 0; i < blocks.data.size() && !weak; ++i)
+        weak = blocks.data[i] && contrast.data[i] < GaborEnhancer::kWeakContrast;
+    if (weak)
+        GaborEnhancer::refilterWeak(normalized, field, frequency, area, contrast, skeleton);
     Thinning::thin(skeleton);
     MinutiaeSet set;
     set.width = image.width;

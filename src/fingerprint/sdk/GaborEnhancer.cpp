@@ -23,7 +23,7 @@ struct KernelBank {
     // kernels[orientation][period - kMinPeriod][row * kSide + col]
     std::vector<std::array<float, kSide * kSide>> kernels;
 
-    KernelBank()
+    explicit KernelBank(double alongScale = 1.0)
     {
         kernels.resize(size_t(kOrientations * (kMaxPeriod - kMinPeriod + 1)));
         for (int o = 0; o < kOrientations; ++o)
@@ -31,7 +31,7 @@ struct KernelBank {
                 const double a = std::numbers::pi * o / kOrientations; // ridge direction
                 const double c = std::cos(a), s = std::sin(a);
                 const double sigmaAcross = std::clamp(0.42 * p, 3.0, 5.0);
-                const double sigmaAlong = std::clamp(0.55 * p, 3.5, 5.5);
+                const double sigmaAlong = alongScale * std::clamp(0.55 * p, 3.5, 5.5);
                 auto &k = kernels[size_t(o * (kMaxPeriod - kMinPeriod + 1) + p - kMinPeriod)];
                 double mean = 0, weight = 0;
                 std::array<double, kSide * kSide> env{};
@@ -63,6 +63,14 @@ const KernelBank &bank()
     return b;
 }
 
+// Longer smoothing along the ridge, for blocks where the picture shows the ridges weakly: dry
+// prints break their ridges into rows of dots, and a longer kernel joins the dots.
+const KernelBank &longBank()
+{
+    static const KernelBank b(1.3);
+    return b;
+}
+
 } // namespace
 
 namespace {
@@ -91,11 +99,13 @@ struct Inputs {
     const Grid<std::uint8_t> *orientation; // per 4 x 4 pixels
     const RidgeFrequency *frequency;
     const Segmentation *area;
+    const FloatGrid *contrast; // per block of the orientation field; may be null
 };
 
 [[gnu::target_clones("avx2", "default")]] void filterAll(const Inputs &in, Grid<std::uint8_t> &out)
 {
-    const KernelBank &kb = bank();
+    const KernelBank &normal = bank();
+    const KernelBank &longer = longBank();
     const int w = out.width, h = out.height;
     std::uint8_t fg[8];
     for (int y = 0; y < h; ++y)
@@ -107,12 +117,18 @@ struct Inputs {
             }
             if (!any)
                 continue;
+            // A second filtering redraws only the weak blocks.
+            const bool weak = in.contrast
+                && in.contrast->at(x0 / OrientationField::kBlock, y / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
+            if (in.contrast && !weak)
+                continue;
             // One period per 8 x 8 block, one orientation per 4 x 4 cell.
             const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y))), kMinPeriod, kMaxPeriod);
             const int cx = x0 / 4;
             const int o0 = in.orientation->at(cx, y / 4);
             const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y / 4) : o0;
             const float *origin = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
+            const KernelBank &kb = weak ? longer : normal;
             Lanes r, second;
             respond(origin, in.stride, kb.kernel(o0, p), r);
             if (o1 != o0) {
@@ -129,8 +145,10 @@ struct Inputs {
 
 } // namespace
 
-Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
-                                         const RidgeFrequency &frequency, const Segmentation &area)
+namespace {
+
+void filter(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
+            const Segmentation &area, const FloatGrid *contrast, Grid<std::uint8_t> &out)
 {
     const int w = normalized.width, h = normalized.height;
     // Padded copy so the kernel loop needs no edge tests; eight more columns for the last
@@ -140,7 +158,6 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
     for (int y = 0; y < h; ++y)
         std::copy_n(&normalized.at(0, y), w, &padded[size_t(y + kRadius) * size_t(pw) + kRadius]);
 
-    Grid<std::uint8_t> out(w, h, 0);
     // The orientation changes slowly: one kernel choice per 4 x 4 pixels is enough.
     constexpr int kStep = 4;
     const int cw = (w + kStep - 1) / kStep, ch = (h + kStep - 1) / kStep;
@@ -150,8 +167,23 @@ Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const Orie
             const float a = field.angleAt(float(cx * kStep) + kStep / 2.0f, float(cy * kStep) + kStep / 2.0f);
             orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
         }
-    filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area}, out);
+    filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area, contrast}, out);
+}
+
+} // namespace
+
+Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
+                                         const RidgeFrequency &frequency, const Segmentation &area)
+{
+    Grid<std::uint8_t> out(normalized.width, normalized.height, 0);
+    filter(normalized, field, frequency, area, nullptr, out);
     return out;
+}
+
+void GaborEnhancer::refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
+                                 const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
+{
+    filter(normalized, field, frequency, area, &contrast, ridges);
 }
 
 } // namespace fpsdk

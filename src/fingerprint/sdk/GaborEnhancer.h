@@ -11,10 +11,19 @@ namespace fpsdk {
 class GaborEnhancer
 {
 public:
+    // Blocks whose contrast (below) is under this show their ridges weakly.
+    static constexpr float kWeakContrast = 0.5f;
+
     // Filters the finger area with a bank of even Gabor kernels chosen per pixel by the local
     // orientation and period; pixels outside the area are 0. Never fails.
     static Grid<std::uint8_t> ridges(const FloatGrid &normalized, const OrientationField &field,
                                      const RidgeFrequency &frequency, const Segmentation &area);
+
+    // Filters again, in place, the blocks of `ridges` whose `contrast` is under kWeakContrast,
+    // with kernels that smooth longer along the ridge: a dry print breaks its ridges into rows
+    // of dots, and the longer kernels join them. Other pixels stay as they are.
+    static void refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
+                             const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges);
 
     // How well the picture shows the ridges the filter drew, per block of the orientation
     // field: the mean grey of the valley pixels minus that of the ridge pixels in a 16 x 16

@@ -78,8 +78,9 @@ Segmentation Segmentation::compute(const OrientationField &field, int width, int
     std::sort(sorted.begin(), sorted.end());
     const float high = sorted[size_t(float(sorted.size() - 1) * 0.95f)];
     // Ridges give strong gradients; the threshold follows the image's own contrast, with a
-    // floor so that a blank or flat picture has no finger area at all.
-    const float threshold = std::max(0.08f * high, 12.0f);
+    // floor so that a blank or flat picture has no finger area at all. Dry and faint parts of a
+    // finger give a small fraction of the strongest blocks' energy and still belong to it.
+    const float threshold = std::max(0.05f * high, 12.0f);
 
     Mask m(bw, bh);
     for (int y = 0; y < bh; ++y)

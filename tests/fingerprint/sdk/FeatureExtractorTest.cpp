@@ -5,6 +5,7 @@
 #include "fingerprint/sdk/ImageFilters.h"
 #include "fingerprint/sdk/MinutiaeDetector.h"
 #include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/RidgeFrequency.h"
 #include "fingerprint/sdk/Segmentation.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 
@@ -88,4 +89,38 @@ TEST(FeatureExtractor, RidgeContrastIsLowWhereInkOrABlankPatchHidesTheRidges)
         else
             EXPECT_NEAR(v, 1.0f, 0.1f) << c.where;
     }
+}
+
+TEST(FeatureExtractor, OnlyWeakBlocksAreFilteredAgain)
+{
+    // A dry print: parts of it show their ridges weakly, others well.
+    REQUIRE_SAMPLE_SETS(dir);
+    const Sample sample = load(QDir(dir).filePath(QLatin1String("fvc2004-db2b/101_4.png")));
+    ASSERT_FALSE(sample.isEmpty());
+    const GreyImage &image = sample.image();
+    OrientationField field = OrientationField::compute(ImageFilters::toFloat(image));
+    const Segmentation area = Segmentation::compute(field, image.width, image.height);
+    field.smooth(area.blockMask());
+    const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
+    const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
+    const Grid<std::uint8_t> first = GaborEnhancer::ridges(normalized, field, frequency, area);
+    const FloatGrid contrast = GaborEnhancer::contrast(image, first, area);
+    Grid<std::uint8_t> second = first;
+    GaborEnhancer::refilterWeak(normalized, field, frequency, area, contrast, second);
+
+    constexpr int B = OrientationField::kBlock;
+    int weakBlocks = 0, changedWeak = 0, changedOther = 0;
+    for (float c : contrast.data)
+        weakBlocks += c > 0 && c < GaborEnhancer::kWeakContrast;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool changed = first.at(x, y) != second.at(x, y);
+            if (contrast.at(x / B, y / B) < GaborEnhancer::kWeakContrast)
+                changedWeak += changed;
+            else
+                changedOther += changed;
+        }
+    EXPECT_GT(weakBlocks, 0);
+    EXPECT_GT(changedWeak, 0);
+    EXPECT_EQ(changedOther, 0);
 }
