@@ -189,31 +189,35 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
             m += size_t(__builtin_popcount(keep));
         }
     }
-    // Their counts side by side in one 64-bit sum: set in A, set in B, set in only one (at most
-    // 1,536 each) and twice the common cells (at most 512).
+    // Their counts side by side in one 64-bit sum: set in A, set in B, set in both (at most
+    // 1,536 each) and twice the common cells (at most 512). The three planes of a side are
+    // first added bit by bit into a ones and a twos plane (count = ones + 2 twos), so each
+    // count takes two population counts instead of three; set in only one is A + B - 2 both.
     std::uint64_t *packed = out;
     {
         const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
         const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
                       a2 = _mm512_loadu_si512(a.bits.data() + 16);
+        const __m512i onesA = _mm512_ternarylogic_epi64(a0, a1, a2, 0x96), twosA = _mm512_ternarylogic_epi64(a0, a1, a2, 0xe8);
         for (size_t t = 0; t < m; ++t) {
             const auto &b = bs[list[t]];
             const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
             // Two planes of four words per 512-bit register: the common cells twice over.
             const __m512i mask = _mm512_broadcast_i64x4(common);
-            const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
-            const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
-            const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
-            const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
-            const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
-                                                _mm512_popcnt_epi64(x2));
-            const __m512i nb_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
-                                                 _mm512_popcnt_epi64(y2));
-            const __m512i nx = _mm512_add_epi64(
-                _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
-                _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
-            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb_, 16)),
-                                                  _mm512_add_epi64(_mm512_slli_epi64(nx, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
+            const __m512i b0 = _mm512_loadu_si512(b.bits.data()), b1 = _mm512_loadu_si512(b.bits.data() + 8),
+                          b2 = _mm512_loadu_si512(b.bits.data() + 16);
+            const __m512i onesB = _mm512_ternarylogic_epi64(b0, b1, b2, 0x96), twosB = _mm512_ternarylogic_epi64(b0, b1, b2, 0xe8);
+            // Set in both, within the common cells (a & b & mask).
+            const __m512i e0 = _mm512_ternarylogic_epi64(a0, b0, mask, 0x80), e1 = _mm512_ternarylogic_epi64(a1, b1, mask, 0x80),
+                          e2 = _mm512_ternarylogic_epi64(a2, b2, mask, 0x80);
+            const __m512i pa = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesA, mask)),
+                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosA, mask)), 1));
+            const __m512i pb = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesB, mask)),
+                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosB, mask)), 1));
+            const __m512i pe = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)),
+                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), 1));
+            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(pa, _mm512_slli_epi64(pb, 16)),
+                                                  _mm512_add_epi64(_mm512_slli_epi64(pe, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
             packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
         }
     }
@@ -228,7 +232,8 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
         const __m256i j = _mm256_maskz_loadu_epi32(inside, list + t);
         const __m256i na = _mm512_cvtepi64_epi32(_mm512_and_si512(v, field));
         const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 16), field));
-        const __m256i nx = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field));
+        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na, nb_),
+                                            _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field)), 1));
         const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 49));
         const __m256i smaller = _mm256_min_epi32(validCountA, _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), inside, j,
                                                                                           col.validCount.data(), 4));
