@@ -746,6 +746,49 @@ const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
 constexpr auto relaxRound = relaxPortable;
 #endif
 
+// Sorts keys [0, count) that are already in order of bins (start[b] is where bin b begins) into
+// `out`, each key moved within its bin only. Keys are distinct (they hold the minutia indices).
+void sortBinsPortable(const std::uint64_t *keys, size_t count, const int *, std::uint64_t *out)
+{
+    std::copy(keys, keys + count, out);
+    for (size_t k = 1; k < count; ++k) {
+        const std::uint64_t v = out[k];
+        size_t to = k;
+        for (; to != 0 && out[to - 1] > v; --to)
+            out[to] = out[to - 1];
+        out[to] = v;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without a branch per key: a key's place is its bin's start plus the number of keys
+// of its bin below it, counted sixteen at a time. Bins are small; a larger one is sorted by
+// insertion.
+FP_WIDE_TARGET void sortBinsWide(const std::uint64_t *keys, size_t count, const int *start, std::uint64_t *out)
+{
+    for (size_t k = 0; k < count; ++k) {
+        const std::uint64_t v = keys[k];
+        const int b = binOf(keySimilarity(v));
+        const int from = start[b], size = start[b + 1] - from;
+        if (size > 16) [[unlikely]] {
+            if (int(k) == from)
+                sortBinsPortable(keys + from, size_t(size), start, out + from);
+            continue;
+        }
+        const __m512i key = _mm512_set1_epi64(std::int64_t(v));
+        const unsigned lanes = (1u << size) - 1;
+        const __mmask8 m0 = __mmask8(lanes), m1 = __mmask8(lanes >> 8);
+        const __m512i lo = _mm512_maskz_loadu_epi64(m0, keys + from), hi = _mm512_maskz_loadu_epi64(m1, keys + from + 8);
+        const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, lo, key))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, hi, key));
+        out[size_t(from + below)] = v;
+    }
+}
+const auto sortBins = hasAvx512 ? sortBinsWide : sortBinsPortable;
+#else
+constexpr auto sortBins = sortBinsPortable;
+#endif
+
 } // namespace
 
 double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
@@ -799,16 +842,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     chosen.resize(size_t(wanted));
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // The keys of the shortlist's bins sorted: they are in order of bins already, so an
-    // insertion sort moves each key within its bin only.
-    const auto first = binned.begin(), last = binned.begin() + start[size_t(bins)];
-    for (auto k = first + (first != last); k < last; ++k) {
-        const std::uint64_t v = *k;
-        auto to = k;
-        for (; to != first && *(to - 1) > v; --to)
-            *to = *(to - 1);
-        *to = v;
-    }
+    // The keys of the shortlist's bins sorted: they are in order of bins already, so each key
+    // moves within its bin only.
+    thread_local std::vector<std::uint64_t> sorted;
+    sorted.resize(size_t(start[size_t(bins)]));
+    sortBins(binned.data(), sorted.size(), start.data(), sorted.data());
+    const auto first = sorted.begin();
     int n = 0;
     // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
     for (auto k = first; k != first + long(shortlist); ++k) {
