@@ -162,9 +162,9 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
 
 #if defined(__clang__)
 // clang contracts only within one source expression, and each intrinsic here is its own.
-#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq")]]
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma")]]
 #else
-#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma"), gnu::optimize("fp-contract=off")]]
 #endif
 FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
                                    std::uint64_t *scratch)
@@ -210,14 +210,18 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
             // Set in both, within the common cells (a & b & mask).
             const __m512i e0 = _mm512_ternarylogic_epi64(a0, b0, mask, 0x80), e1 = _mm512_ternarylogic_epi64(a1, b1, mask, 0x80),
                           e2 = _mm512_ternarylogic_epi64(a2, b2, mask, 0x80);
-            const __m512i pa = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesA, mask)),
-                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosA, mask)), 1));
-            const __m512i pb = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesB, mask)),
-                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosB, mask)), 1));
-            const __m512i pe = _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)),
-                                                _mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), 1));
-            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(pa, _mm512_slli_epi64(pb, 16)),
-                                                  _mm512_add_epi64(_mm512_slli_epi64(pe, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
+            // Each count's share moved into its field by one multiply-add: ones at weight 1,
+            // twos at weight 2, fields 16 bits apart.
+            const __m512i chainA = _mm512_madd52lo_epu64(
+                _mm512_madd52lo_epu64(_mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesA, mask)),
+                                                       _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)),
+                                      _mm512_popcnt_epi64(_mm512_and_si512(twosA, mask)), _mm512_set1_epi64(2)),
+                _mm512_popcnt_epi64(_mm512_and_si512(onesB, mask)), _mm512_set1_epi64(1ll << 16));
+            const __m512i chainB = _mm512_madd52lo_epu64(
+                _mm512_madd52lo_epu64(_mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosB, mask)), 17),
+                                      _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)), _mm512_set1_epi64(1ll << 32)),
+                _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), _mm512_set1_epi64(1ll << 33));
+            const __m512i both = _mm512_add_epi64(chainA, chainB);
             packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
         }
     }
@@ -262,7 +266,7 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
 // The processor's wide instructions, asked once; each routine below picks its variant from them.
 const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
 const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
-    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq");
+    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512ifma");
 const auto pairRow = hasWidePairs ? pairRowWide : pairRowPortable;
 #else
 constexpr auto pairRow = pairRowPortable;
