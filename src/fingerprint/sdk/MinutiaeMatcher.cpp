@@ -616,6 +616,42 @@ Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, in
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
+// The same without a branch per pair where they are few (as usual): each key's place in the
+// order is the number of keys below it (keys are distinct: they hold the indices), and whether a
+// pair is still free is not branched on.
+FP_WIDE_TARGET int matchCloseWide(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
+{
+    if (found > 32)
+        return matchClose(cands, found, na, nb);
+    thread_local std::vector<std::uint8_t> ua, ub;
+    alignas(64) std::uint64_t sorted[32];
+    const std::uint64_t *c = cands.data();
+    const std::uint32_t all = found == 32 ? ~0u : (1u << found) - 1;
+    const __mmask8 m0 = __mmask8(all), m1 = __mmask8(all >> 8), m2 = __mmask8(all >> 16), m3 = __mmask8(all >> 24);
+    const __m512i k0 = _mm512_maskz_loadu_epi64(m0, c), k1 = _mm512_maskz_loadu_epi64(m1, c + 8),
+                  k2 = _mm512_maskz_loadu_epi64(m2, c + 16), k3 = _mm512_maskz_loadu_epi64(m3, c + 24);
+    for (size_t k = 0; k < found; ++k) {
+        const __m512i v = _mm512_set1_epi64(std::int64_t(c[k]));
+        const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, k0, v))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, k1, v)) + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m2, k2, v))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m3, k3, v));
+        sorted[below] = c[k];
+    }
+    ua.assign(na, 0);
+    ub.assign(nb, 0);
+    int matched = 0;
+    for (size_t k = 0; k < found; ++k) {
+        const size_t i = sorted[k] >> 16 & 0xffff, j = sorted[k] & 0xffff;
+        const std::uint8_t free = !(ua[i] | ub[j]);
+        ua[i] |= free;
+        ub[j] |= free;
+        matched += free;
+    }
+    return matched;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
 // The same, sixteen minutiae at a time, every value as there: products and sums in the scalar
 // order without fused multiply-adds, minima and maxima exact, the disc areas summed in order.
 FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
@@ -699,7 +735,7 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
     }
     if (cands.size() < na * nb + 16)
         cands.resize(na * nb + 16);
-    g.matched = matchClose(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    g.matched = matchCloseWide(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
     const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
     double discs = 0;
     for (size_t j = 0; j < nb; ++j)
