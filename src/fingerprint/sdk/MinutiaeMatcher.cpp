@@ -615,33 +615,50 @@ Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, in
     return g;
 }
 
+// Sorts a few distinct keys in place.
+void sortFewPortable(std::uint64_t *keys, size_t n) { std::sort(keys, keys + n); }
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same without a branch per pair where they are few (as usual): each key's place in the
-// order is the number of keys below it (keys are distinct: they hold the indices), and whether a
-// pair is still free is not branched on.
-FP_WIDE_TARGET int matchCloseWide(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
+// The same without branches for up to 32 keys: each key's place is the number of keys below it.
+FP_WIDE_TARGET void sortFewWide(std::uint64_t *keys, size_t n)
 {
-    if (found > 32)
-        return matchClose(cands, found, na, nb);
-    thread_local std::vector<std::uint8_t> ua, ub;
-    alignas(64) std::uint64_t sorted[32];
-    const std::uint64_t *c = cands.data();
-    const std::uint32_t all = found == 32 ? ~0u : (1u << found) - 1;
+    if (n > 32) {
+        std::sort(keys, keys + n);
+        return;
+    }
+    const std::uint32_t all = n == 32 ? ~0u : (1u << n) - 1;
     const __mmask8 m0 = __mmask8(all), m1 = __mmask8(all >> 8), m2 = __mmask8(all >> 16), m3 = __mmask8(all >> 24);
-    const __m512i k0 = _mm512_maskz_loadu_epi64(m0, c), k1 = _mm512_maskz_loadu_epi64(m1, c + 8),
-                  k2 = _mm512_maskz_loadu_epi64(m2, c + 16), k3 = _mm512_maskz_loadu_epi64(m3, c + 24);
-    for (size_t k = 0; k < found; ++k) {
-        const __m512i v = _mm512_set1_epi64(std::int64_t(c[k]));
+    const __m512i k0 = _mm512_maskz_loadu_epi64(m0, keys), k1 = _mm512_maskz_loadu_epi64(m1, keys + 8),
+                  k2 = _mm512_maskz_loadu_epi64(m2, keys + 16), k3 = _mm512_maskz_loadu_epi64(m3, keys + 24);
+    alignas(64) std::uint64_t copy[32];
+    _mm512_store_si512(copy, k0);
+    _mm512_store_si512(copy + 8, k1);
+    _mm512_store_si512(copy + 16, k2);
+    _mm512_store_si512(copy + 24, k3);
+    for (size_t k = 0; k < n; ++k) {
+        const __m512i v = _mm512_set1_epi64(std::int64_t(copy[k]));
         const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, k0, v))
             + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, k1, v)) + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m2, k2, v))
             + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m3, k3, v));
-        sorted[below] = c[k];
+        keys[below] = copy[k];
     }
+}
+const auto sortFew = hasAvx512 ? sortFewWide : sortFewPortable;
+#else
+constexpr auto sortFew = sortFewPortable;
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without a branch per pair where they are few (as usual): ordered by sortFewWide, and
+// whether a pair is still free is not branched on.
+FP_WIDE_TARGET int matchCloseWide(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
+{
+    thread_local std::vector<std::uint8_t> ua, ub;
+    sortFewWide(cands.data(), found);
     ua.assign(na, 0);
     ub.assign(nb, 0);
     int matched = 0;
     for (size_t k = 0; k < found; ++k) {
-        const size_t i = sorted[k] >> 16 & 0xffff, j = sorted[k] & 0xffff;
+        const size_t i = cands[k] >> 16 & 0xffff, j = cands[k] & 0xffff;
         const std::uint8_t free = !(ua[i] | ub[j]);
         ua[i] |= free;
         ub[j] |= free;
@@ -951,7 +968,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     auto byValue = [&](auto value) {
         for (int t = 0; t < n; ++t)
             order[size_t(t)] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(float(value(t)))) << 32 | std::uint32_t(t);
-        std::sort(order.begin(), order.end());
+        sortFew(order.data(), order.size());
     };
     byValue([&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); });
     double sum = 0;
