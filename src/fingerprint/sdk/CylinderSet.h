@@ -20,7 +20,7 @@ public:
     static constexpr double kRadius = 70.0;
 
     struct Cylinder {
-        std::array<std::uint64_t, kSections * kWords> bits{}; // one plane per direction section
+        alignas(64) std::array<std::uint64_t, kSections * kWords> bits{}; // one plane per direction section
         std::array<std::uint64_t, kWords> valid{};            // cells inside the finger
         int validCount = 0;
         std::uint16_t setCount = 0;

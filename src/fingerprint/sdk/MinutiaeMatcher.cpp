@@ -162,9 +162,9 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
 
 #if defined(__clang__)
 // clang contracts only within one source expression, and each intrinsic here is its own.
-#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq")]]
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma")]]
 #else
-#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq"), gnu::optimize("fp-contract=off")]]
+#define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma"), gnu::optimize("fp-contract=off")]]
 #endif
 FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
                                    std::uint64_t *scratch)
@@ -189,31 +189,39 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
             m += size_t(__builtin_popcount(keep));
         }
     }
-    // Their counts side by side in one 64-bit sum: set in A, set in B, set in only one (at most
-    // 1,536 each) and twice the common cells (at most 512).
+    // Their counts side by side in one 64-bit sum: set in A, set in B, set in both (at most
+    // 1,536 each) and twice the common cells (at most 512). The three planes of a side are
+    // first added bit by bit into a ones and a twos plane (count = ones + 2 twos), so each
+    // count takes two population counts instead of three; set in only one is A + B - 2 both.
     std::uint64_t *packed = out;
     {
         const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
         const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
                       a2 = _mm512_loadu_si512(a.bits.data() + 16);
+        const __m512i onesA = _mm512_ternarylogic_epi64(a0, a1, a2, 0x96), twosA = _mm512_ternarylogic_epi64(a0, a1, a2, 0xe8);
         for (size_t t = 0; t < m; ++t) {
             const auto &b = bs[list[t]];
             const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
             // Two planes of four words per 512-bit register: the common cells twice over.
             const __m512i mask = _mm512_broadcast_i64x4(common);
-            const __m512i x0 = _mm512_and_si512(a0, mask), x1 = _mm512_and_si512(a1, mask), x2 = _mm512_and_si512(a2, mask);
-            const __m512i y0 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data()), mask);
-            const __m512i y1 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 8), mask);
-            const __m512i y2 = _mm512_and_si512(_mm512_loadu_si512(b.bits.data() + 16), mask);
-            const __m512i na = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(x0), _mm512_popcnt_epi64(x1)),
-                                                _mm512_popcnt_epi64(x2));
-            const __m512i nb_ = _mm512_add_epi64(_mm512_add_epi64(_mm512_popcnt_epi64(y0), _mm512_popcnt_epi64(y1)),
-                                                 _mm512_popcnt_epi64(y2));
-            const __m512i nx = _mm512_add_epi64(
-                _mm512_add_epi64(_mm512_popcnt_epi64(_mm512_xor_si512(x0, y0)), _mm512_popcnt_epi64(_mm512_xor_si512(x1, y1))),
-                _mm512_popcnt_epi64(_mm512_xor_si512(x2, y2)));
-            const __m512i both = _mm512_add_epi64(_mm512_add_epi64(na, _mm512_slli_epi64(nb_, 16)),
-                                                  _mm512_add_epi64(_mm512_slli_epi64(nx, 32), _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)));
+            const __m512i b0 = _mm512_loadu_si512(b.bits.data()), b1 = _mm512_loadu_si512(b.bits.data() + 8),
+                          b2 = _mm512_loadu_si512(b.bits.data() + 16);
+            const __m512i onesB = _mm512_ternarylogic_epi64(b0, b1, b2, 0x96), twosB = _mm512_ternarylogic_epi64(b0, b1, b2, 0xe8);
+            // Set in both, within the common cells (a & b & mask).
+            const __m512i e0 = _mm512_ternarylogic_epi64(a0, b0, mask, 0x80), e1 = _mm512_ternarylogic_epi64(a1, b1, mask, 0x80),
+                          e2 = _mm512_ternarylogic_epi64(a2, b2, mask, 0x80);
+            // Each count's share moved into its field by one multiply-add: ones at weight 1,
+            // twos at weight 2, fields 16 bits apart.
+            const __m512i chainA = _mm512_madd52lo_epu64(
+                _mm512_madd52lo_epu64(_mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesA, mask)),
+                                                       _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)),
+                                      _mm512_popcnt_epi64(_mm512_and_si512(twosA, mask)), _mm512_set1_epi64(2)),
+                _mm512_popcnt_epi64(_mm512_and_si512(onesB, mask)), _mm512_set1_epi64(1ll << 16));
+            const __m512i chainB = _mm512_madd52lo_epu64(
+                _mm512_madd52lo_epu64(_mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosB, mask)), 17),
+                                      _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)), _mm512_set1_epi64(1ll << 32)),
+                _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), _mm512_set1_epi64(1ll << 33));
+            const __m512i both = _mm512_add_epi64(chainA, chainB);
             packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
         }
     }
@@ -228,7 +236,8 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
         const __m256i j = _mm256_maskz_loadu_epi32(inside, list + t);
         const __m256i na = _mm512_cvtepi64_epi32(_mm512_and_si512(v, field));
         const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 16), field));
-        const __m256i nx = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field));
+        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na, nb_),
+                                            _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field)), 1));
         const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 49));
         const __m256i smaller = _mm256_min_epi32(validCountA, _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), inside, j,
                                                                                           col.validCount.data(), 4));
@@ -257,7 +266,7 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
 // The processor's wide instructions, asked once; each routine below picks its variant from them.
 const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
 const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
-    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq");
+    && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512ifma");
 const auto pairRow = hasWidePairs ? pairRowWide : pairRowPortable;
 #else
 constexpr auto pairRow = pairRowPortable;
@@ -606,6 +615,59 @@ Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, in
     return g;
 }
 
+// Sorts a few distinct keys in place.
+void sortFewPortable(std::uint64_t *keys, size_t n) { std::sort(keys, keys + n); }
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without branches for up to 32 keys: each key's place is the number of keys below it.
+FP_WIDE_TARGET void sortFewWide(std::uint64_t *keys, size_t n)
+{
+    if (n > 32) {
+        std::sort(keys, keys + n);
+        return;
+    }
+    const std::uint32_t all = n == 32 ? ~0u : (1u << n) - 1;
+    const __mmask8 m0 = __mmask8(all), m1 = __mmask8(all >> 8), m2 = __mmask8(all >> 16), m3 = __mmask8(all >> 24);
+    const __m512i k0 = _mm512_maskz_loadu_epi64(m0, keys), k1 = _mm512_maskz_loadu_epi64(m1, keys + 8),
+                  k2 = _mm512_maskz_loadu_epi64(m2, keys + 16), k3 = _mm512_maskz_loadu_epi64(m3, keys + 24);
+    alignas(64) std::uint64_t copy[32];
+    _mm512_store_si512(copy, k0);
+    _mm512_store_si512(copy + 8, k1);
+    _mm512_store_si512(copy + 16, k2);
+    _mm512_store_si512(copy + 24, k3);
+    for (size_t k = 0; k < n; ++k) {
+        const __m512i v = _mm512_set1_epi64(std::int64_t(copy[k]));
+        const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, k0, v))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, k1, v)) + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m2, k2, v))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m3, k3, v));
+        keys[below] = copy[k];
+    }
+}
+const auto sortFew = hasAvx512 ? sortFewWide : sortFewPortable;
+#else
+constexpr auto sortFew = sortFewPortable;
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without a branch per pair where they are few (as usual): ordered by sortFewWide, and
+// whether a pair is still free is not branched on.
+FP_WIDE_TARGET int matchCloseWide(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
+{
+    thread_local std::vector<std::uint8_t> ua, ub;
+    sortFewWide(cands.data(), found);
+    ua.assign(na, 0);
+    ub.assign(nb, 0);
+    int matched = 0;
+    for (size_t k = 0; k < found; ++k) {
+        const size_t i = cands[k] >> 16 & 0xffff, j = cands[k] & 0xffff;
+        const std::uint8_t free = !(ua[i] | ub[j]);
+        ua[i] |= free;
+        ub[j] |= free;
+        matched += free;
+    }
+    return matched;
+}
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same, sixteen minutiae at a time, every value as there: products and sums in the scalar
 // order without fused multiply-adds, minima and maxima exact, the disc areas summed in order.
@@ -690,7 +752,7 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
     }
     if (cands.size() < na * nb + 16)
         cands.resize(na * nb + 16);
-    g.matched = matchClose(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    g.matched = matchCloseWide(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
     const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
     double discs = 0;
     for (size_t j = 0; j < nb; ++j)
@@ -739,6 +801,49 @@ FP_WIDE_TARGET bool relaxWide(const float *rho, int n, float *lambda)
 const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
 #else
 constexpr auto relaxRound = relaxPortable;
+#endif
+
+// Sorts keys [0, count) that are already in order of bins (start[b] is where bin b begins) into
+// `out`, each key moved within its bin only. Keys are distinct (they hold the minutia indices).
+void sortBinsPortable(const std::uint64_t *keys, size_t count, const int *, std::uint64_t *out)
+{
+    std::copy(keys, keys + count, out);
+    for (size_t k = 1; k < count; ++k) {
+        const std::uint64_t v = out[k];
+        size_t to = k;
+        for (; to != 0 && out[to - 1] > v; --to)
+            out[to] = out[to - 1];
+        out[to] = v;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without a branch per key: a key's place is its bin's start plus the number of keys
+// of its bin below it, counted sixteen at a time. Bins are small; a larger one is sorted by
+// insertion.
+FP_WIDE_TARGET void sortBinsWide(const std::uint64_t *keys, size_t count, const int *start, std::uint64_t *out)
+{
+    for (size_t k = 0; k < count; ++k) {
+        const std::uint64_t v = keys[k];
+        const int b = binOf(keySimilarity(v));
+        const int from = start[b], size = start[b + 1] - from;
+        if (size > 16) [[unlikely]] {
+            if (int(k) == from)
+                sortBinsPortable(keys + from, size_t(size), start, out + from);
+            continue;
+        }
+        const __m512i key = _mm512_set1_epi64(std::int64_t(v));
+        const unsigned lanes = (1u << size) - 1;
+        const __mmask8 m0 = __mmask8(lanes), m1 = __mmask8(lanes >> 8);
+        const __m512i lo = _mm512_maskz_loadu_epi64(m0, keys + from), hi = _mm512_maskz_loadu_epi64(m1, keys + from + 8);
+        const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, lo, key))
+            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, hi, key));
+        out[size_t(from + below)] = v;
+    }
+}
+const auto sortBins = hasAvx512 ? sortBinsWide : sortBinsPortable;
+#else
+constexpr auto sortBins = sortBinsPortable;
 #endif
 
 } // namespace
@@ -794,16 +899,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     chosen.resize(size_t(wanted));
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
-    // The keys of the shortlist's bins sorted: they are in order of bins already, so an
-    // insertion sort moves each key within its bin only.
-    const auto first = binned.begin(), last = binned.begin() + start[size_t(bins)];
-    for (auto k = first + (first != last); k < last; ++k) {
-        const std::uint64_t v = *k;
-        auto to = k;
-        for (; to != first && *(to - 1) > v; --to)
-            *to = *(to - 1);
-        *to = v;
-    }
+    // The keys of the shortlist's bins sorted: they are in order of bins already, so each key
+    // moves within its bin only.
+    thread_local std::vector<std::uint64_t> sorted;
+    sorted.resize(size_t(start[size_t(bins)]));
+    sortBins(binned.data(), sorted.size(), start.data(), sorted.data());
+    const auto first = sorted.begin();
     int n = 0;
     // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
     for (auto k = first; k != first + long(shortlist); ++k) {
@@ -867,7 +968,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     auto byValue = [&](auto value) {
         for (int t = 0; t < n; ++t)
             order[size_t(t)] = std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(float(value(t)))) << 32 | std::uint32_t(t);
-        std::sort(order.begin(), order.end());
+        sortFew(order.data(), order.size());
     };
     byValue([&](int t) { return lambda[size_t(t)] / std::max(1e-6f, chosen[size_t(t)].similarity); });
     double sum = 0;
