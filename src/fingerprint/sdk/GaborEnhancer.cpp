@@ -186,10 +186,6 @@ void GaborEnhancer::refilterWeak(const FloatGrid &normalized, const OrientationF
     filter(normalized, field, frequency, area, &contrast, ridges);
 }
 
-} // namespace fpsdk
-
-namespace fpsdk {
-
 FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)
 {
     constexpr int B = OrientationField::kBlock;
