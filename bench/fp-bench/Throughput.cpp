@@ -2,6 +2,7 @@
 
 #include "fingerprint/sdk/Verifier.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -17,7 +18,7 @@ Throughput compareThroughput(const std::vector<const fpsdk::Template *> &templat
     for (const fpsdk::Template *t : templates)
         t->cylinders();
     const fpsdk::Verifier verifier;
-    std::atomic<double> sink{0};
+    std::atomic<double> sink{0}; // the scores' sum, so that no comparison is optimised away
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int w = 0; w < result.threads; ++w)
@@ -27,7 +28,7 @@ Throughput compareThroughput(const std::vector<const fpsdk::Template *> &templat
             for (size_t i = size_t(w); i < n; i += size_t(result.threads))
                 for (size_t j = i + 1; j < n; ++j)
                     sum += verifier.compare(*templates[i], *templates[j]).score;
-            sink = sink + sum;
+            sink.fetch_add(sum);
         });
     for (std::thread &t : workers)
         t.join();
