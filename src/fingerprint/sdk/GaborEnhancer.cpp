@@ -93,6 +93,24 @@ using Lanes = float __attribute__((vector_size(32)));
     }
 }
 
+// The same for a group whose first four pixels take one kernel and the last four another:
+// each lane still sums its own kernel's taps in the same order, so the result equals two
+// separate passes, at the cost of one.
+[[gnu::always_inline]] inline void respondSplit(const float *origin, std::size_t stride, const float *k0, const float *k1,
+                                                Lanes &acc)
+{
+    acc = Lanes{};
+    for (int ky = 0; ky < kSide; ++ky) {
+        const float *row = origin + std::size_t(ky) * stride;
+        for (int kx = 0; kx < kSide; ++kx) {
+            Lanes v;
+            std::memcpy(&v, row + kx, sizeof v);
+            const float a = k0[ky * kSide + kx], b = k1[ky * kSide + kx];
+            acc += v * Lanes{a, a, a, a, b, b, b, b};
+        }
+    }
+}
+
 struct Inputs {
     const float *padded;
     std::size_t stride;
@@ -129,13 +147,11 @@ struct Inputs {
             const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y / 4) : o0;
             const float *origin = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
             const KernelBank &kb = weak ? longer : normal;
-            Lanes r, second;
-            respond(origin, in.stride, kb.kernel(o0, p), r);
-            if (o1 != o0) {
-                respond(origin, in.stride, kb.kernel(o1, p), second);
-                for (int i = 4; i < 8; ++i)
-                    r[i] = second[i];
-            }
+            Lanes r;
+            if (o1 != o0)
+                respondSplit(origin, in.stride, kb.kernel(o0, p), kb.kernel(o1, p), r);
+            else
+                respond(origin, in.stride, kb.kernel(o0, p), r);
             // Ridges are dark: a negative response is a ridge.
             for (int i = 0; i < 8; ++i)
                 if (fg[i])
