@@ -24,7 +24,9 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     if (area.foregroundBlocks() == 0)
         return Status::NoRidges;
     field.smooth(area.blockMask());
-    const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
+    thread_local FloatGrid normalizedStore; // kept per thread: no fresh picture-sized buffer each time
+    ImageFilters::localNormalize(image, 7, normalizedStore);
+    const FloatGrid &normalized = normalizedStore;
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
     Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
     const FloatGrid contrast = GaborEnhancer::contrast(image, skeleton, area);

@@ -169,8 +169,16 @@ void filter(const FloatGrid &normalized, const OrientationField &field, const Ri
     const int w = normalized.width, h = normalized.height;
     // Padded copy so the kernel loop needs no edge tests; eight more columns for the last
     // group of eight pixels of a row.
+    // The buffer is kept per thread: its margins stay zero, the rows inside are overwritten,
+    // and a picture of the same size needs no fresh (zeroed, page-faulting) allocation.
     const int pw = w + 2 * kRadius + 8;
-    std::vector<float> padded(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
+    thread_local std::vector<float> padded;
+    thread_local int paddedWidth = -1, paddedHeight = -1;
+    if (pw != paddedWidth || h != paddedHeight) {
+        padded.assign(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
+        paddedWidth = pw;
+        paddedHeight = h;
+    }
     for (int y = 0; y < h; ++y)
         std::copy_n(&normalized.at(0, y), w, &padded[size_t(y + kRadius) * size_t(pw) + kRadius]);
 
