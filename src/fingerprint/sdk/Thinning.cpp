@@ -47,8 +47,10 @@ void Thinning::thin(Grid<std::uint8_t> &img)
     // Zhang-Suen with two sub-iterations, followed by removal of staircase corners so that
     // every line pixel has exactly the neighbours a crossing-number test expects. The work is
     // done on a copy with a one-pixel empty border, so neighbours need no range tests.
+    // The working buffers are kept per thread, so a picture allocates (and faults in) nothing.
     const int pw = w + 2;
-    std::vector<std::uint8_t> pad(size_t(pw) * size_t(h + 2), 0);
+    thread_local std::vector<std::uint8_t> pad;
+    pad.assign(size_t(pw) * size_t(h + 2), 0);
     for (int y = 0; y < h; ++y)
         std::copy_n(&img.at(0, y), w, &pad[size_t(y + 1) * size_t(pw) + 1]);
     const std::ptrdiff_t N = -std::ptrdiff_t(pw), S = pw;
@@ -59,9 +61,10 @@ void Thinning::thin(Grid<std::uint8_t> &img)
             | unsigned(q[N - 1] != 0) << 7;
     };
     const Rules &r = rules();
-    std::vector<size_t> remove;
+    thread_local std::vector<size_t> remove;
     // Only set pixels can change: keep a list of them instead of scanning the whole picture.
-    std::vector<size_t> live;
+    thread_local std::vector<size_t> live;
+    live.clear();
     for (size_t i = 0; i < pad.size(); ++i)
         if (pad[i])
             live.push_back(i);
