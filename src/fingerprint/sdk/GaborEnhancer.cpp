@@ -79,35 +79,46 @@ namespace {
 // order whatever instructions the machine offers, so every build gives the same ridges.
 using Lanes = float __attribute__((vector_size(32)));
 
-// Responses at eight consecutive pixels; `origin` is the top-left of the first one's window.
-[[gnu::always_inline]] inline void respond(const float *origin, std::size_t stride, const float *k, Lanes &acc)
+// Responses of the same eight columns in G rows of one band of four rows, which share the
+// kernels: the first four pixels of each row take kernel k0, the last four k1 (the same when
+// `Split` is false). Each lane sums its own kernel's taps in the same order as a row filtered
+// alone would; the rows share the loop, so each tap's kernel value is loaded once for all of
+// them and G independent sums are in flight.
+template <int G, bool Split>
+[[gnu::always_inline]] inline void respond(const float *const *origins, std::size_t stride, const float *k0, const float *k1,
+                                           Lanes *acc)
 {
-    acc = Lanes{};
-    for (int ky = 0; ky < kSide; ++ky) {
-        const float *row = origin + std::size_t(ky) * stride;
+    for (int i = 0; i < G; ++i)
+        acc[i] = Lanes{};
+    for (int ky = 0; ky < kSide; ++ky)
         for (int kx = 0; kx < kSide; ++kx) {
-            Lanes v;
-            std::memcpy(&v, row + kx, sizeof v);
-            acc += v * k[ky * kSide + kx];
+            const std::size_t offset = std::size_t(ky) * stride + std::size_t(kx);
+            const int t = ky * kSide + kx;
+            const float a = k0[t];
+            Lanes kv;
+            if constexpr (Split) {
+                const float b = k1[t];
+                kv = Lanes{a, a, a, a, b, b, b, b};
+            } else {
+                kv = Lanes{a, a, a, a, a, a, a, a};
+            }
+            for (int i = 0; i < G; ++i) {
+                Lanes v;
+                std::memcpy(&v, origins[i] + offset, sizeof v);
+                acc[i] += v * kv;
+            }
         }
-    }
 }
 
-// The same for a group whose first four pixels take one kernel and the last four another:
-// each lane still sums its own kernel's taps in the same order, so the result equals two
-// separate passes, at the cost of one.
-[[gnu::always_inline]] inline void respondSplit(const float *origin, std::size_t stride, const float *k0, const float *k1,
-                                                Lanes &acc)
+template <bool Split>
+[[gnu::always_inline]] inline void respondRows(int rows, const float *const *origins, std::size_t stride, const float *k0,
+                                               const float *k1, Lanes *acc)
 {
-    acc = Lanes{};
-    for (int ky = 0; ky < kSide; ++ky) {
-        const float *row = origin + std::size_t(ky) * stride;
-        for (int kx = 0; kx < kSide; ++kx) {
-            Lanes v;
-            std::memcpy(&v, row + kx, sizeof v);
-            const float a = k0[ky * kSide + kx], b = k1[ky * kSide + kx];
-            acc += v * Lanes{a, a, a, a, b, b, b, b};
-        }
+    switch (rows) {
+    case 4: respond<4, Split>(origins, stride, k0, k1, acc); break;
+    case 3: respond<3, Split>(origins, stride, k0, k1, acc); break;
+    case 2: respond<2, Split>(origins, stride, k0, k1, acc); break;
+    default: respond<1, Split>(origins, stride, k0, k1, acc); break;
     }
 }
 
@@ -125,38 +136,52 @@ struct Inputs {
     const KernelBank &normal = bank();
     const KernelBank &longer = longBank();
     const int w = out.width, h = out.height;
-    std::uint8_t fg[8];
-    for (int y = 0; y < h; ++y)
+    // Bands of four rows: one orientation cell high, so the kernels of a group of eight
+    // columns are the same in all its rows.
+    constexpr int kBand = 4;
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        const int bandRows = std::min(kBand, h - y0);
         for (int x0 = 0; x0 < w; x0 += 8) {
-            bool any = false;
-            for (int i = 0; i < 8; ++i) {
-                fg[i] = x0 + i < w && in.area->isForeground(x0 + i, y);
-                any |= fg[i] != 0;
+            const float *origins[kBand];
+            int ys[kBand];
+            std::uint8_t fgs[kBand];
+            int rows = 0;
+            for (int y = y0; y < y0 + bandRows; ++y) {
+                std::uint8_t fg = 0;
+                for (int i = 0; i < 8; ++i)
+                    fg |= std::uint8_t((x0 + i < w && in.area->isForeground(x0 + i, y)) << i);
+                if (!fg)
+                    continue;
+                origins[rows] = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
+                ys[rows] = y;
+                fgs[rows] = fg;
+                ++rows;
             }
-            if (!any)
+            if (!rows)
                 continue;
             // A second filtering redraws only the weak blocks.
             const bool weak = in.contrast
-                && in.contrast->at(x0 / OrientationField::kBlock, y / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
+                && in.contrast->at(x0 / OrientationField::kBlock, y0 / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
             if (in.contrast && !weak)
                 continue;
             // One period per 8 x 8 block, one orientation per 4 x 4 cell.
-            const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y))), kMinPeriod, kMaxPeriod);
+            const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y0))), kMinPeriod, kMaxPeriod);
             const int cx = x0 / 4;
-            const int o0 = in.orientation->at(cx, y / 4);
-            const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y / 4) : o0;
-            const float *origin = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
+            const int o0 = in.orientation->at(cx, y0 / 4);
+            const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y0 / 4) : o0;
             const KernelBank &kb = weak ? longer : normal;
-            Lanes r;
+            Lanes r[kBand];
             if (o1 != o0)
-                respondSplit(origin, in.stride, kb.kernel(o0, p), kb.kernel(o1, p), r);
+                respondRows<true>(rows, origins, in.stride, kb.kernel(o0, p), kb.kernel(o1, p), r);
             else
-                respond(origin, in.stride, kb.kernel(o0, p), r);
+                respondRows<false>(rows, origins, in.stride, kb.kernel(o0, p), nullptr, r);
             // Ridges are dark: a negative response is a ridge.
-            for (int i = 0; i < 8; ++i)
-                if (fg[i])
-                    out.at(x0 + i, y) = r[i] < 0 ? 1 : 0;
+            for (int k = 0; k < rows; ++k)
+                for (int i = 0; i < 8; ++i)
+                    if (fgs[k] >> i & 1)
+                        out.at(x0 + i, ys[k]) = r[k][i] < 0 ? 1 : 0;
         }
+    }
 }
 
 } // namespace
