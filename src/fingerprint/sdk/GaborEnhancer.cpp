@@ -253,14 +253,24 @@ FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_
         const std::uint8_t *g = &image.at(0, y), *r = &ridges.at(0, y);
         const std::uint8_t *fg = &blocks.at(0, std::min(y / B, blocks.height - 1));
         Sums *row = &cells[std::size_t(y / C) * std::size_t(cw)];
-        for (int x = 0; x < w; ++x) {
-            // Pixels outside the finger area count for neither side.
-            const std::int32_t in = fg[x / B] != 0, ridge = r[x] != 0, grey = g[x];
-            Sums &c = row[x / C];
-            c.ridgeGrey += grey * ridge * in;
-            c.ridges += ridge * in;
-            c.valleyGrey += grey * (1 - ridge) * in;
-            c.valleys += (1 - ridge) * in;
+        // A cell lies in one block: pixels outside the finger area count for neither side, a
+        // whole cell at a time. The sums are of whole numbers, so their order does not matter.
+        for (int cx = 0; cx < cw; ++cx) {
+            if (!fg[cx * C / B])
+                continue;
+            std::int32_t ridgeGrey = 0, ridgeCount = 0, grey = 0;
+            const int x0 = cx * C, x1 = std::min(w, x0 + C);
+            for (int x = x0; x < x1; ++x) {
+                const std::int32_t ridge = r[x] != 0;
+                ridgeGrey += g[x] * ridge;
+                ridgeCount += ridge;
+                grey += g[x];
+            }
+            Sums &c = row[cx];
+            c.ridgeGrey += ridgeGrey;
+            c.ridges += ridgeCount;
+            c.valleyGrey += grey - ridgeGrey;
+            c.valleys += (x1 - x0) - ridgeCount;
         }
     }
     FloatGrid out(blocks.width, blocks.height, 0.0f);
