@@ -139,17 +139,25 @@ struct Inputs {
     // Bands of four rows: one orientation cell high, so the kernels of a group of eight
     // columns are the same in all its rows.
     constexpr int kBand = 4;
+    const FloatGrid &depthMap = in.area->depthMap(); // in the finger area where > 0
     for (int y0 = 0; y0 < h; y0 += kBand) {
         const int bandRows = std::min(kBand, h - y0);
         for (int x0 = 0; x0 < w; x0 += 8) {
+            // A second filtering redraws only the weak blocks.
+            const bool weak = in.contrast
+                && in.contrast->at(x0 / OrientationField::kBlock, y0 / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
+            if (in.contrast && !weak)
+                continue;
             const float *origins[kBand];
             int ys[kBand];
             std::uint8_t fgs[kBand];
             int rows = 0;
+            const int columns = std::min(8, w - x0);
             for (int y = y0; y < y0 + bandRows; ++y) {
+                const float *depth = &depthMap.at(x0, y);
                 std::uint8_t fg = 0;
-                for (int i = 0; i < 8; ++i)
-                    fg |= std::uint8_t((x0 + i < w && in.area->isForeground(x0 + i, y)) << i);
+                for (int i = 0; i < columns; ++i)
+                    fg |= std::uint8_t((depth[i] > 0) << i);
                 if (!fg)
                     continue;
                 origins[rows] = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
@@ -158,11 +166,6 @@ struct Inputs {
                 ++rows;
             }
             if (!rows)
-                continue;
-            // A second filtering redraws only the weak blocks.
-            const bool weak = in.contrast
-                && in.contrast->at(x0 / OrientationField::kBlock, y0 / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
-            if (in.contrast && !weak)
                 continue;
             // One period per 8 x 8 block, one orientation per 4 x 4 cell.
             const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y0))), kMinPeriod, kMaxPeriod);
