@@ -189,53 +189,63 @@ struct Inputs {
 
 } // namespace
 
-namespace {
-
-void filter(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
-            const Segmentation &area, const FloatGrid *contrast, Grid<std::uint8_t> &out)
+void GaborEnhancer::prepare(const FloatGrid &normalized, const OrientationField &field, Input &into)
 {
     const int w = normalized.width, h = normalized.height;
     // Padded copy so the kernel loop needs no edge tests; eight more columns for the last
-    // group of eight pixels of a row.
-    // The buffer is kept per thread: its margins stay zero, the rows inside are overwritten,
-    // and a picture of the same size needs no fresh (zeroed, page-faulting) allocation.
+    // group of eight pixels of a row. A picture of the size the input already holds keeps its
+    // storage: the margins stay zero and the rows inside are overwritten, with no fresh
+    // (zeroed, page-faulting) allocation.
     const int pw = w + 2 * kRadius + 8;
-    thread_local std::vector<float> padded;
-    thread_local int paddedWidth = -1, paddedHeight = -1;
-    if (pw != paddedWidth || h != paddedHeight) {
-        padded.assign(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
-        paddedWidth = pw;
-        paddedHeight = h;
+    if (w != into.width || h != into.height || into.padded.empty()) {
+        into.padded.assign(std::size_t(pw) * std::size_t(h + 2 * kRadius), 0.0f);
+        into.stride = std::size_t(pw);
+        into.width = w;
+        into.height = h;
     }
     for (int y = 0; y < h; ++y)
-        std::copy_n(&normalized.at(0, y), w, &padded[size_t(y + kRadius) * size_t(pw) + kRadius]);
+        std::copy_n(&normalized.at(0, y), w, &into.padded[std::size_t(y + kRadius) * std::size_t(pw) + kRadius]);
 
     // The orientation changes slowly: one kernel choice per 4 x 4 pixels is enough.
     constexpr int kStep = 4;
     const int cw = (w + kStep - 1) / kStep, ch = (h + kStep - 1) / kStep;
-    Grid<std::uint8_t> orientation(cw, ch);
+    into.orientation.width = cw;
+    into.orientation.height = ch;
+    into.orientation.data.resize(std::size_t(cw) * std::size_t(ch));
     for (int cy = 0; cy < ch; ++cy)
         for (int cx = 0; cx < cw; ++cx) {
             const float a = field.angleAt(float(cx * kStep) + kStep / 2.0f, float(cy * kStep) + kStep / 2.0f);
-            orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
+            into.orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
         }
-    filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area, contrast}, out);
 }
 
-} // namespace
+Grid<std::uint8_t> GaborEnhancer::ridges(const Input &input, const RidgeFrequency &frequency, const Segmentation &area)
+{
+    Grid<std::uint8_t> out(input.width, input.height, 0);
+    filterAll({input.padded.data(), input.stride, &input.orientation, &frequency, &area, nullptr}, out);
+    return out;
+}
+
+void GaborEnhancer::refilterWeak(const Input &input, const RidgeFrequency &frequency, const Segmentation &area,
+                                 const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
+{
+    filterAll({input.padded.data(), input.stride, &input.orientation, &frequency, &area, &contrast}, ridges);
+}
 
 Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
                                          const RidgeFrequency &frequency, const Segmentation &area)
 {
-    Grid<std::uint8_t> out(normalized.width, normalized.height, 0);
-    filter(normalized, field, frequency, area, nullptr, out);
-    return out;
+    thread_local Input input;
+    prepare(normalized, field, input);
+    return ridges(input, frequency, area);
 }
 
 void GaborEnhancer::refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
                                  const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
 {
-    filter(normalized, field, frequency, area, &contrast, ridges);
+    thread_local Input input;
+    prepare(normalized, field, input);
+    refilterWeak(input, frequency, area, contrast, ridges);
 }
 
 FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)
