@@ -24,9 +24,14 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     if (area.foregroundBlocks() == 0)
         return Status::NoRidges;
     field.smooth(area.blockMask());
-    const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
+    thread_local FloatGrid normalizedStore; // kept per thread: no fresh picture-sized buffer each time
+    ImageFilters::localNormalize(image, 7, normalizedStore);
+    const FloatGrid &normalized = normalizedStore;
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
-    Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(normalized, field, frequency, area);
+    // Both filterings work from one padded copy and one choice of kernel orientations.
+    thread_local GaborEnhancer::Input gaborInput;
+    GaborEnhancer::prepare(normalized, field, gaborInput);
+    Grid<std::uint8_t> skeleton = GaborEnhancer::ridges(gaborInput, frequency, area);
     const FloatGrid contrast = GaborEnhancer::contrast(image, skeleton, area);
     // Where the picture shows the ridges weakly, filter again with longer kernels; the
     // contrast of the first filtering still decides where minutiae may be found.
@@ -35,7 +40,7 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     for (std::size_t i = 0; i < blocks.data.size() && !weak; ++i)
         weak = blocks.data[i] && contrast.data[i] < GaborEnhancer::kWeakContrast;
     if (weak)
-        GaborEnhancer::refilterWeak(normalized, field, frequency, area, contrast, skeleton);
+        GaborEnhancer::refilterWeak(gaborInput, frequency, area, contrast, skeleton);
     Thinning::thin(skeleton);
     MinutiaeSet set;
     set.width = image.width;

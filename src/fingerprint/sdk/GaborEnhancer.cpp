@@ -79,17 +79,46 @@ namespace {
 // order whatever instructions the machine offers, so every build gives the same ridges.
 using Lanes = float __attribute__((vector_size(32)));
 
-// Responses at eight consecutive pixels; `origin` is the top-left of the first one's window.
-[[gnu::always_inline]] inline void respond(const float *origin, std::size_t stride, const float *k, Lanes &acc)
+// Responses of the same eight columns in G rows of one band of four rows, which share the
+// kernels: the first four pixels of each row take kernel k0, the last four k1 (the same when
+// `Split` is false). Each lane sums its own kernel's taps in the same order as a row filtered
+// alone would; the rows share the loop, so each tap's kernel value is loaded once for all of
+// them and G independent sums are in flight.
+template <int G, bool Split>
+[[gnu::always_inline]] inline void respond(const float *const *origins, std::size_t stride, const float *k0, const float *k1,
+                                           Lanes *acc)
 {
-    acc = Lanes{};
-    for (int ky = 0; ky < kSide; ++ky) {
-        const float *row = origin + std::size_t(ky) * stride;
+    for (int i = 0; i < G; ++i)
+        acc[i] = Lanes{};
+    for (int ky = 0; ky < kSide; ++ky)
         for (int kx = 0; kx < kSide; ++kx) {
-            Lanes v;
-            std::memcpy(&v, row + kx, sizeof v);
-            acc += v * k[ky * kSide + kx];
+            const std::size_t offset = std::size_t(ky) * stride + std::size_t(kx);
+            const int t = ky * kSide + kx;
+            const float a = k0[t];
+            Lanes kv;
+            if constexpr (Split) {
+                const float b = k1[t];
+                kv = Lanes{a, a, a, a, b, b, b, b};
+            } else {
+                kv = Lanes{a, a, a, a, a, a, a, a};
+            }
+            for (int i = 0; i < G; ++i) {
+                Lanes v;
+                std::memcpy(&v, origins[i] + offset, sizeof v);
+                acc[i] += v * kv;
+            }
         }
+}
+
+template <bool Split>
+[[gnu::always_inline]] inline void respondRows(int rows, const float *const *origins, std::size_t stride, const float *k0,
+                                               const float *k1, Lanes *acc)
+{
+    switch (rows) {
+    case 4: respond<4, Split>(origins, stride, k0, k1, acc); break;
+    case 3: respond<3, Split>(origins, stride, k0, k1, acc); break;
+    case 2: respond<2, Split>(origins, stride, k0, k1, acc); break;
+    default: respond<1, Split>(origins, stride, k0, k1, acc); break;
     }
 }
 
@@ -107,83 +136,116 @@ struct Inputs {
     const KernelBank &normal = bank();
     const KernelBank &longer = longBank();
     const int w = out.width, h = out.height;
-    std::uint8_t fg[8];
-    for (int y = 0; y < h; ++y)
+    // Bands of four rows: one orientation cell high, so the kernels of a group of eight
+    // columns are the same in all its rows.
+    constexpr int kBand = 4;
+    const FloatGrid &depthMap = in.area->depthMap(); // in the finger area where > 0
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        const int bandRows = std::min(kBand, h - y0);
         for (int x0 = 0; x0 < w; x0 += 8) {
-            bool any = false;
-            for (int i = 0; i < 8; ++i) {
-                fg[i] = x0 + i < w && in.area->isForeground(x0 + i, y);
-                any |= fg[i] != 0;
-            }
-            if (!any)
-                continue;
             // A second filtering redraws only the weak blocks.
             const bool weak = in.contrast
-                && in.contrast->at(x0 / OrientationField::kBlock, y / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
+                && in.contrast->at(x0 / OrientationField::kBlock, y0 / OrientationField::kBlock) < GaborEnhancer::kWeakContrast;
             if (in.contrast && !weak)
                 continue;
-            // One period per 8 x 8 block, one orientation per 4 x 4 cell.
-            const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y))), kMinPeriod, kMaxPeriod);
-            const int cx = x0 / 4;
-            const int o0 = in.orientation->at(cx, y / 4);
-            const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y / 4) : o0;
-            const float *origin = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
-            const KernelBank &kb = weak ? longer : normal;
-            Lanes r, second;
-            respond(origin, in.stride, kb.kernel(o0, p), r);
-            if (o1 != o0) {
-                respond(origin, in.stride, kb.kernel(o1, p), second);
-                for (int i = 4; i < 8; ++i)
-                    r[i] = second[i];
+            const float *origins[kBand];
+            int ys[kBand];
+            std::uint8_t fgs[kBand];
+            int rows = 0;
+            const int columns = std::min(8, w - x0);
+            for (int y = y0; y < y0 + bandRows; ++y) {
+                const float *depth = &depthMap.at(x0, y);
+                std::uint8_t fg = 0;
+                for (int i = 0; i < columns; ++i)
+                    fg |= std::uint8_t((depth[i] > 0) << i);
+                if (!fg)
+                    continue;
+                origins[rows] = in.padded + std::size_t(y) * in.stride + std::size_t(x0);
+                ys[rows] = y;
+                fgs[rows] = fg;
+                ++rows;
             }
+            if (!rows)
+                continue;
+            // One period per 8 x 8 block, one orientation per 4 x 4 cell.
+            const int p = std::clamp(int(std::lround(in.frequency->periodAt(x0, y0))), kMinPeriod, kMaxPeriod);
+            const int cx = x0 / 4;
+            const int o0 = in.orientation->at(cx, y0 / 4);
+            const int o1 = cx + 1 < in.orientation->width ? in.orientation->at(cx + 1, y0 / 4) : o0;
+            const KernelBank &kb = weak ? longer : normal;
+            Lanes r[kBand];
+            if (o1 != o0)
+                respondRows<true>(rows, origins, in.stride, kb.kernel(o0, p), kb.kernel(o1, p), r);
+            else
+                respondRows<false>(rows, origins, in.stride, kb.kernel(o0, p), nullptr, r);
             // Ridges are dark: a negative response is a ridge.
-            for (int i = 0; i < 8; ++i)
-                if (fg[i])
-                    out.at(x0 + i, y) = r[i] < 0 ? 1 : 0;
+            for (int k = 0; k < rows; ++k)
+                for (int i = 0; i < 8; ++i)
+                    if (fgs[k] >> i & 1)
+                        out.at(x0 + i, ys[k]) = r[k][i] < 0 ? 1 : 0;
         }
+    }
 }
 
 } // namespace
 
-namespace {
-
-void filter(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
-            const Segmentation &area, const FloatGrid *contrast, Grid<std::uint8_t> &out)
+void GaborEnhancer::prepare(const FloatGrid &normalized, const OrientationField &field, Input &into)
 {
     const int w = normalized.width, h = normalized.height;
     // Padded copy so the kernel loop needs no edge tests; eight more columns for the last
-    // group of eight pixels of a row.
+    // group of eight pixels of a row. A picture of the size the input already holds keeps its
+    // storage: the margins stay zero and the rows inside are overwritten, with no fresh
+    // (zeroed, page-faulting) allocation.
     const int pw = w + 2 * kRadius + 8;
-    std::vector<float> padded(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
+    if (w != into.width || h != into.height || into.padded.empty()) {
+        into.padded.assign(std::size_t(pw) * std::size_t(h + 2 * kRadius), 0.0f);
+        into.stride = std::size_t(pw);
+        into.width = w;
+        into.height = h;
+    }
     for (int y = 0; y < h; ++y)
-        std::copy_n(&normalized.at(0, y), w, &padded[size_t(y + kRadius) * size_t(pw) + kRadius]);
+        std::copy_n(&normalized.at(0, y), w, &into.padded[std::size_t(y + kRadius) * std::size_t(pw) + kRadius]);
 
     // The orientation changes slowly: one kernel choice per 4 x 4 pixels is enough.
     constexpr int kStep = 4;
     const int cw = (w + kStep - 1) / kStep, ch = (h + kStep - 1) / kStep;
-    Grid<std::uint8_t> orientation(cw, ch);
+    into.orientation.width = cw;
+    into.orientation.height = ch;
+    into.orientation.data.resize(std::size_t(cw) * std::size_t(ch));
     for (int cy = 0; cy < ch; ++cy)
         for (int cx = 0; cx < cw; ++cx) {
             const float a = field.angleAt(float(cx * kStep) + kStep / 2.0f, float(cy * kStep) + kStep / 2.0f);
-            orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
+            into.orientation.at(cx, cy) = std::uint8_t(int(std::lround(a / std::numbers::pi_v<float> * kOrientations)) % kOrientations);
         }
-    filterAll({padded.data(), std::size_t(pw), &orientation, &frequency, &area, contrast}, out);
 }
 
-} // namespace
+Grid<std::uint8_t> GaborEnhancer::ridges(const Input &input, const RidgeFrequency &frequency, const Segmentation &area)
+{
+    Grid<std::uint8_t> out(input.width, input.height, 0);
+    filterAll({input.padded.data(), input.stride, &input.orientation, &frequency, &area, nullptr}, out);
+    return out;
+}
+
+void GaborEnhancer::refilterWeak(const Input &input, const RidgeFrequency &frequency, const Segmentation &area,
+                                 const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
+{
+    filterAll({input.padded.data(), input.stride, &input.orientation, &frequency, &area, &contrast}, ridges);
+}
 
 Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
                                          const RidgeFrequency &frequency, const Segmentation &area)
 {
-    Grid<std::uint8_t> out(normalized.width, normalized.height, 0);
-    filter(normalized, field, frequency, area, nullptr, out);
-    return out;
+    thread_local Input input;
+    prepare(normalized, field, input);
+    return ridges(input, frequency, area);
 }
 
 void GaborEnhancer::refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
                                  const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
 {
-    filter(normalized, field, frequency, area, &contrast, ridges);
+    thread_local Input input;
+    prepare(normalized, field, input);
+    refilterWeak(input, frequency, area, contrast, ridges);
 }
 
 FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)
@@ -204,14 +266,24 @@ FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_
         const std::uint8_t *g = &image.at(0, y), *r = &ridges.at(0, y);
         const std::uint8_t *fg = &blocks.at(0, std::min(y / B, blocks.height - 1));
         Sums *row = &cells[std::size_t(y / C) * std::size_t(cw)];
-        for (int x = 0; x < w; ++x) {
-            // Pixels outside the finger area count for neither side.
-            const std::int32_t in = fg[x / B] != 0, ridge = r[x] != 0, grey = g[x];
-            Sums &c = row[x / C];
-            c.ridgeGrey += grey * ridge * in;
-            c.ridges += ridge * in;
-            c.valleyGrey += grey * (1 - ridge) * in;
-            c.valleys += (1 - ridge) * in;
+        // A cell lies in one block: pixels outside the finger area count for neither side, a
+        // whole cell at a time. The sums are of whole numbers, so their order does not matter.
+        for (int cx = 0; cx < cw; ++cx) {
+            if (!fg[cx * C / B])
+                continue;
+            std::int32_t ridgeGrey = 0, ridgeCount = 0, grey = 0;
+            const int x0 = cx * C, x1 = std::min(w, x0 + C);
+            for (int x = x0; x < x1; ++x) {
+                const std::int32_t ridge = r[x] != 0;
+                ridgeGrey += g[x] * ridge;
+                ridgeCount += ridge;
+                grey += g[x];
+            }
+            Sums &c = row[cx];
+            c.ridgeGrey += ridgeGrey;
+            c.ridges += ridgeCount;
+            c.valleyGrey += grey - ridgeGrey;
+            c.valleys += (x1 - x0) - ridgeCount;
         }
     }
     FloatGrid out(blocks.width, blocks.height, 0.0f);

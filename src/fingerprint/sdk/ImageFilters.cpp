@@ -15,7 +15,27 @@ FloatGrid ImageFilters::toFloat(const GreyImage &image)
     return out;
 }
 
+namespace {
+
+// Gives the grid the size asked for, keeping its storage when it is large enough; the values
+// are left as they were.
+void reshape(FloatGrid &g, int w, int h)
+{
+    g.width = w;
+    g.height = h;
+    g.data.resize(std::size_t(w) * std::size_t(h));
+}
+
+} // namespace
+
 FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
+{
+    FloatGrid out;
+    gaussianBlur(in, sigma, out);
+    return out;
+}
+
+void ImageFilters::gaussianBlur(const FloatGrid &in, float sigma, FloatGrid &out)
 {
     const int r = std::max(1, int(std::ceil(sigma * 2.5f)));
     std::vector<float> k(size_t(2 * r + 1));
@@ -25,7 +45,12 @@ FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
     for (float &v : k)
         v /= sum;
     const int w = in.width, h = in.height;
-    FloatGrid tmp(w, h), out(w, h);
+    // Both passes add their taps onto zero.
+    thread_local FloatGrid tmp;
+    reshape(tmp, w, h);
+    std::fill(tmp.data.begin(), tmp.data.end(), 0.0f);
+    reshape(out, w, h);
+    std::fill(out.data.begin(), out.data.end(), 0.0f);
     // Edge clamping only where the kernel reaches past the border; in between, each tap is
     // added to a whole run of pixels at once, in the same order as pixel by pixel.
     for (int y = 0; y < h; ++y) {
@@ -57,14 +82,14 @@ FloatGrid ImageFilters::gaussianBlur(const FloatGrid &in, float sigma)
                 dst[x] += ki * src[x];
         }
     }
-    return out;
 }
 
 void ImageFilters::sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy)
 {
     const int w = in.width, h = in.height;
-    gx = FloatGrid(w, h);
-    gy = FloatGrid(w, h);
+    // Every pixel is written below.
+    reshape(gx, w, h);
+    reshape(gy, w, h);
     for (int y = 0; y < h; ++y) {
         const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
         const float *up = &in.at(0, y0), *mid = &in.at(0, y), *down = &in.at(0, y1);
@@ -129,8 +154,15 @@ namespace {
 
 FloatGrid ImageFilters::localNormalize(const GreyImage &in, int radius)
 {
+    FloatGrid out;
+    localNormalize(in, radius, out);
+    return out;
+}
+
+void ImageFilters::localNormalize(const GreyImage &in, int radius, FloatGrid &out)
+{
     const int w = in.width, h = in.height;
-    FloatGrid out(w, h);
+    reshape(out, w, h); // every pixel is written below
     // Sums over the window's rows, per column, moved down one row at a time.
     std::vector<std::int64_t> column(size_t(w), 0), column2(size_t(w), 0);
     std::vector<double> p(size_t(w) + 1, 0.0), p2(size_t(w) + 1, 0.0);
@@ -160,7 +192,6 @@ FloatGrid ImageFilters::localNormalize(const GreyImage &in, int radius)
         }
         normalizeRow(&in.at(0, y), p.data(), p2.data(), w, radius, yb - ya, &out.at(0, y));
     }
-    return out;
 }
 
 GreyImage ImageFilters::resize(const GreyImage &in, int width, int height)

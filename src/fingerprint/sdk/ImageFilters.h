@@ -11,12 +11,15 @@ class ImageFilters
 {
 public:
     static FloatGrid toFloat(const GreyImage &image);
-    // Separable Gaussian blur with edge clamping.
+    // Separable Gaussian blur with edge clamping. The forms with an output grid reuse its
+    // storage, so a caller that keeps the grid between pictures allocates nothing.
     static FloatGrid gaussianBlur(const FloatGrid &in, float sigma);
+    static void gaussianBlur(const FloatGrid &in, float sigma, FloatGrid &out);
     // Sobel gradients divided by 8, so they are in grey levels per pixel.
     static void sobel(const FloatGrid &in, FloatGrid &gx, FloatGrid &gy);
     // (v - local mean) / local deviation over a (2r+1)^2 window, clamped to [-3, 3].
     static FloatGrid localNormalize(const GreyImage &in, int radius);
+    static void localNormalize(const GreyImage &in, int radius, FloatGrid &out);
     // Bilinear sample with edge clamping.
     static float sample(const FloatGrid &in, float x, float y);
     // Bilinear resampling to the given size.

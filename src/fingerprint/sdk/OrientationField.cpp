@@ -75,8 +75,10 @@ void gaussianOnBlocks(const FloatGrid &c, const FloatGrid &s, const FloatGrid *w
 
 OrientationField OrientationField::compute(const FloatGrid &image)
 {
-    const FloatGrid blurred = ImageFilters::gaussianBlur(image, 1.0f);
-    FloatGrid gx, gy;
+    // Picture-sized intermediates, kept per thread so that each picture does not allocate
+    // (and fault in) them afresh.
+    thread_local FloatGrid blurred, gx, gy;
+    ImageFilters::gaussianBlur(image, 1.0f, blurred);
     ImageFilters::sobel(blurred, gx, gy);
     const int bw = (image.width + kBlock - 1) / kBlock, bh = (image.height + kBlock - 1) / kBlock;
 

@@ -18,6 +18,8 @@ public:
     bool isForeground(int x, int y) const { return m_depth.contains(x, y) && m_depth.at(x, y) > 0; }
     // Distance in pixels from (x, y) to the nearest background pixel (0 outside).
     float depth(int x, int y) const { return m_depth.contains(x, y) ? m_depth.at(x, y) : 0.0f; }
+    // The depths of all pixels, for loops over whole rows (a pixel is in the area where > 0).
+    const FloatGrid &depthMap() const { return m_depth; }
 
 private:
     Grid<std::uint8_t> m_blocks;
