@@ -1,4 +1,5 @@
 #include "GaborEnhancer.h"
+#include "ScratchBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -198,6 +199,7 @@ void GaborEnhancer::prepare(const FloatGrid &normalized, const OrientationField 
     // (zeroed, page-faulting) allocation.
     const int pw = w + 2 * kRadius + 8;
     if (w != into.width || h != into.height || into.padded.empty()) {
+        releaseIfOversized(into.padded, std::size_t(pw) * std::size_t(h + 2 * kRadius));
         into.padded.assign(std::size_t(pw) * std::size_t(h + 2 * kRadius), 0.0f);
         into.stride = std::size_t(pw);
         into.width = w;
@@ -211,6 +213,7 @@ void GaborEnhancer::prepare(const FloatGrid &normalized, const OrientationField 
     const int cw = (w + kStep - 1) / kStep, ch = (h + kStep - 1) / kStep;
     into.orientation.width = cw;
     into.orientation.height = ch;
+    releaseIfOversized(into.orientation.data, std::size_t(cw) * std::size_t(ch));
     into.orientation.data.resize(std::size_t(cw) * std::size_t(ch));
     for (int cy = 0; cy < ch; ++cy)
         for (int cx = 0; cx < cw; ++cx) {

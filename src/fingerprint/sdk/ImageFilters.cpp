@@ -1,4 +1,5 @@
 #include "ImageFilters.h"
+#include "ScratchBuffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@ void reshape(FloatGrid &g, int w, int h)
 {
     g.width = w;
     g.height = h;
+    releaseIfOversized(g.data, std::size_t(w) * std::size_t(h));
     g.data.resize(std::size_t(w) * std::size_t(h));
 }
 

@@ -1,4 +1,5 @@
 #include "Thinning.h"
+#include "ScratchBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,8 @@ void Thinning::thin(Grid<std::uint8_t> &img)
     // buffers are kept per thread, so a picture allocates (and faults in) nothing.
     const std::size_t pw = std::size_t(w) + 2;
     thread_local std::vector<std::uint8_t> pad, eligible, del;
+    for (auto *buffer : {&pad, &eligible, &del})
+        releaseIfOversized(*buffer, pw * std::size_t(h + 2));
     pad.assign(pw * std::size_t(h + 2), 0);
     eligible.assign(pad.size(), 0);
     del.resize(pad.size());
