@@ -72,10 +72,6 @@ const KernelBank &longBank()
     return b;
 }
 
-} // namespace
-
-namespace {
-
 // Eight neighbouring pixels of a row, filtered together: each lane sums its taps in the same
 // order whatever instructions the machine offers, so every build gives the same ridges.
 using Lanes = float __attribute__((vector_size(32)));
@@ -233,22 +229,6 @@ void GaborEnhancer::refilterWeak(const Input &input, const RidgeFrequency &frequ
                                  const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
 {
     filterAll({input.padded.data(), input.stride, &input.orientation, &frequency, &area, &contrast}, ridges);
-}
-
-Grid<std::uint8_t> GaborEnhancer::ridges(const FloatGrid &normalized, const OrientationField &field,
-                                         const RidgeFrequency &frequency, const Segmentation &area)
-{
-    thread_local Input input;
-    prepare(normalized, field, input);
-    return ridges(input, frequency, area);
-}
-
-void GaborEnhancer::refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
-                                 const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges)
-{
-    thread_local Input input;
-    prepare(normalized, field, input);
-    refilterWeak(input, frequency, area, contrast, ridges);
 }
 
 FloatGrid GaborEnhancer::contrast(const GreyImage &image, const Grid<std::uint8_t> &ridges, const Segmentation &area)

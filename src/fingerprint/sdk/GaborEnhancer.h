@@ -30,15 +30,11 @@ public:
 
     // Filters the finger area with a bank of even Gabor kernels chosen per pixel by the local
     // orientation and period; pixels outside the area are 0. Never fails.
-    static Grid<std::uint8_t> ridges(const FloatGrid &normalized, const OrientationField &field,
-                                     const RidgeFrequency &frequency, const Segmentation &area);
     static Grid<std::uint8_t> ridges(const Input &input, const RidgeFrequency &frequency, const Segmentation &area);
 
     // Filters again, in place, the blocks of `ridges` whose `contrast` is under kWeakContrast,
     // with kernels that smooth longer along the ridge: a dry print breaks its ridges into rows
     // of dots, and the longer kernels join them. Other pixels stay as they are.
-    static void refilterWeak(const FloatGrid &normalized, const OrientationField &field, const RidgeFrequency &frequency,
-                             const Segmentation &area, const FloatGrid &contrast, Grid<std::uint8_t> &ridges);
     static void refilterWeak(const Input &input, const RidgeFrequency &frequency, const Segmentation &area,
                              const FloatGrid &contrast, Grid<std::uint8_t> &ridges);
 

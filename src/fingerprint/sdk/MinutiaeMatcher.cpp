@@ -767,13 +767,27 @@ const auto agreeAt = hasAvx512 ? agreeAtWide : agreeAtPortable;
 constexpr auto agreeAt = agreeAtPortable;
 #endif
 
-// One round of relaxation for every pair at once, sixteen pairs a vector, where the processor
-// has wide instructions: each pair's support summed in the order of k, every operation as in
-// the scalar round below, so every value is the same. Returns false where it does not apply.
-bool relaxPortable(const float *, int, float *) { return false; }
+// One round of relaxation: each of the n chosen pairs keeps part of its value and takes the
+// rest from the others, weighted by their compatibility (rho, n x n, symmetric).
+void relaxPortable(const float *rho, int n, float *lambda)
+{
+    // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
+    // holds what every pair t gets from pair k.
+    std::array<float, kMaxPairs> support{};
+    for (int k = 0; k < n; ++k) {
+        const float lk = lambda[k];
+        const float *row = rho + size_t(k) * size_t(n);
+        for (int t = 0; t < n; ++t)
+            support[size_t(t)] += row[t] * lk;
+    }
+    for (int t = 0; t < n; ++t)
+        lambda[t] = float(kKeepOwn * lambda[t] + (1 - kKeepOwn) * (n > 1 ? support[size_t(t)] / float(n - 1) : 0));
+}
 #if defined(__x86_64__) && defined(__GNUC__)
+// The same, sixteen pairs a vector: each pair's support summed in the order of k, every
+// operation as in the portable round, so every value is the same.
 static_assert(kMaxPairs <= 32);
-FP_WIDE_TARGET bool relaxWide(const float *rho, int n, float *lambda)
+FP_WIDE_TARGET void relaxWide(const float *rho, int n, float *lambda)
 {
     const __mmask16 m0 = __mmask16(n >= 16 ? 0xffff : (1u << n) - 1), m1 = __mmask16(n >= 32 ? 0xffff : n > 16 ? (1u << (n - 16)) - 1 : 0);
     __m512 s0 = _mm512_setzero_ps(), s1 = _mm512_setzero_ps();
@@ -796,7 +810,6 @@ FP_WIDE_TARGET bool relaxWide(const float *rho, int n, float *lambda)
                                                                    _mm512_mul_pd(shared, _mm512_cvtps_pd(qh)))));
     }
     std::copy(out, out + n, lambda);
-    return true;
 }
 const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
 #else
@@ -933,29 +946,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     }
     compatibilities(cc, n, rho.data());
 
-    thread_local std::vector<float> lambda, next;
+    thread_local std::vector<float> lambda;
     lambda.resize(size_t(n));
-    next.resize(size_t(n));
     for (int t = 0; t < n; ++t)
         lambda[size_t(t)] = chosen[size_t(t)].similarity;
-    thread_local std::vector<float> support;
-    support.resize(size_t(n));
-    for (int it = 0; it < kIterations; ++it) {
-        if (relaxRound(rho.data(), n, lambda.data()))
-            continue;
-        // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
-        // holds what every pair t gets from pair k.
-        std::fill(support.begin(), support.end(), 0.0f);
-        for (int k = 0; k < n; ++k) {
-            const float lk = lambda[size_t(k)];
-            const float *row = rho.data() + size_t(k) * size_t(n);
-            for (int t = 0; t < n; ++t)
-                support[size_t(t)] += row[t] * lk;
-        }
-        for (int t = 0; t < n; ++t)
-            next[size_t(t)] = float(kKeepOwn * lambda[size_t(t)] + (1 - kKeepOwn) * (n > 1 ? support[size_t(t)] / float(n - 1) : 0));
-        lambda.swap(next);
-    }
+    for (int it = 0; it < kIterations; ++it)
+        relaxRound(rho.data(), n, lambda.data());
 
     // The pairs that kept most of their similarity carry the local score.
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());

@@ -103,10 +103,12 @@ TEST(FeatureExtractor, OnlyWeakBlocksAreFilteredAgain)
     field.smooth(area.blockMask());
     const FloatGrid normalized = ImageFilters::localNormalize(image, 7);
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
-    const Grid<std::uint8_t> first = GaborEnhancer::ridges(normalized, field, frequency, area);
+    GaborEnhancer::Input input;
+    GaborEnhancer::prepare(normalized, field, input);
+    const Grid<std::uint8_t> first = GaborEnhancer::ridges(input, frequency, area);
     const FloatGrid contrast = GaborEnhancer::contrast(image, first, area);
     Grid<std::uint8_t> second = first;
-    GaborEnhancer::refilterWeak(normalized, field, frequency, area, contrast, second);
+    GaborEnhancer::refilterWeak(input, frequency, area, contrast, second);
 
     constexpr int B = OrientationField::kBlock;
     int weakBlocks = 0, changedWeak = 0, changedOther = 0;
