@@ -189,6 +189,22 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
                     ++set_;
                 }
         cyl.setCount = std::uint16_t(set_);
+        for (int w = 0; w < kWords; ++w) {
+            std::uint64_t ones = 0, twos = 0, fours = 0;
+            for (int k = 0; k < kSections; ++k) {
+                const std::uint64_t x = cyl.bits[size_t(k * kWords + w)];
+                const std::uint64_t carry = ones & x;
+                ones ^= x;
+                fours |= twos & carry; // at most six sections: no carry past fours
+                twos ^= carry;
+            }
+            cyl.onesTwos[size_t(w)] = ones;
+            cyl.onesTwos[size_t(kWords + w)] = twos;
+            cyl.validFours[size_t(w)] = cyl.valid[size_t(w)];
+            cyl.validFours[size_t(kWords + w)] = fours;
+            cyl.foursValid[size_t(w)] = fours;
+            cyl.foursValid[size_t(kWords + w)] = cyl.valid[size_t(w)];
+        }
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
     }

@@ -53,14 +53,21 @@ struct Sigmoid {
         for (size_t i = 0; i < v.size(); ++i)
             v[i] = float(1.0 / (1.0 + std::exp(-10.0 + 20.0 * double(i) / 1024.0)));
     }
-    float operator()(double x) const
+    float operator()(double x) const { return v[index(x)]; }
+    // The entry for x: (x + 10) * 1024 / 20, rounded down and kept within the table.
+    static size_t index(double x)
     {
-        const double p = (x + 10.0) * 1024.0 / 20.0;
+        const double y = (x + 10.0) * 1024.0;
+        // A product by 1 / 20 is within three units in the last place of the quotient, on
+        // the same side of every integer unless one is that close; then the quotient decides.
+        double p = y * 0.05;
+        if (p > -1 && p < 1025 && std::fabs(p - double(int(p + 1.5) - 1)) < 1e-9)
+            p = y / 20.0;
         if (p <= 0)
-            return v.front();
+            return 0;
         if (p >= 1024)
-            return v.back();
-        return v[size_t(p)];
+            return 1024;
+        return size_t(p);
     }
 };
 const Sigmoid &sigmoid()
@@ -131,33 +138,31 @@ int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similar
 const float kMinPairCos = float(std::cos(kPi * 7 / 18));
 bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
 
-// Writes the key and the bin of every pair of A's minutia i and a minutia of B that has some
-// similarity; returns how many. `out` and `bins` hold at least B's count + 16 entries; `scratch`
-// is working space of the same size.
-size_t pairRowPortable(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
-                       std::uint64_t *)
+// Writes the key and the bin of every pair of a minutia of A and one of B that has some
+// similarity; returns how many. `out` and `bins` hold at least A's count x B's count + 16
+// entries; `scratch` is working space of the same size.
+size_t allPairsPortable(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins, std::uint64_t *)
 {
-    const auto &a = A.cylinders()[size_t(i)];
-    const auto &p = A.points()[size_t(i)];
-    const auto &bs = B.cylinders();
-    const auto &pb = B.points();
+    const auto &as = A.cylinders(), &bs = B.cylinders();
+    const auto &pa = A.points(), &pb = B.points();
     size_t found = 0;
-    for (size_t j = 0; j < bs.size(); ++j) {
-        if (!turnedLittle(p.cosA, p.sinA, pb[j].cosA, pb[j].sinA))
-            continue;
-        const float s = localSimilarity(countBits(a, bs[j]));
-        out[found] = pairKey(s, i, int(j));
-        bins[found] = std::uint16_t(binOf(s));
-        found += s > 0;
-    }
+    for (size_t i = 0; i < as.size(); ++i)
+        for (size_t j = 0; j < bs.size(); ++j) {
+            if (!turnedLittle(pa[i].cosA, pa[i].sinA, pb[j].cosA, pb[j].sinA))
+                continue;
+            const float s = localSimilarity(countBits(as[i], bs[j]));
+            out[found] = pairKey(s, int(i), int(j));
+            bins[found] = std::uint16_t(binOf(s));
+            found += s > 0;
+        }
     return found;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same with 512-bit population counts, where the processor has them: first the list of B's
-// minutiae that pass the direction test, then their bit counts, then their similarities eight at
-// a time. Every operation on floats is the scalar one in its order and precision (the square
-// roots are exact as the table's), so every key is the same.
+// The same with 512-bit population counts, where the processor has them: first the list of the
+// pairs that pass the direction test, then their bit counts and similarities eight at a time.
+// Every operation on floats is the scalar one in its order and precision (the square roots are
+// exact as the table's), so every key is the same.
 static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
 
 #if defined(__clang__)
@@ -166,92 +171,94 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
 #else
 #define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma"), gnu::optimize("fp-contract=off")]]
 #endif
-FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
-                                   std::uint64_t *scratch)
+FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                    std::uint64_t *scratch)
 {
-    const auto &a = A.cylinders()[size_t(i)];
-    const auto &p = A.points()[size_t(i)];
-    const auto &bs = B.cylinders();
-    const auto &col = B.columns();
-    const size_t nb = bs.size();
-    // The candidates' indices, packed 32 bits each into the scratch space.
+    const auto &as = A.cylinders(), &bs = B.cylinders();
+    const auto &colA = A.columns(), &colB = B.columns();
+    const size_t na = as.size(), nb = bs.size();
+    // The candidates, each as one 32-bit word (i << 16 | j), in the scratch space.
     auto *list = reinterpret_cast<std::uint32_t *>(scratch);
     size_t m = 0;
     {
         const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m512 ac = _mm512_set1_ps(p.cosA), as = _mm512_set1_ps(p.sinA);
-        for (size_t j = 0; j < nb; j += 16) {
-            const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
-            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(col.cosA.data() + j)),
-                                            _mm512_mul_ps(as, _mm512_loadu_ps(col.sinA.data() + j)));
-            const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_set1_ps(kMinPairCos), _CMP_GE_OQ);
-            _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(lanes, _mm512_set1_epi32(int(j)))));
-            m += size_t(__builtin_popcount(keep));
+        for (size_t i = 0; i < na; ++i) {
+            const __m512 ac = _mm512_set1_ps(colA.cosA[i]), sa = _mm512_set1_ps(colA.sinA[i]);
+            const __m512i row = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(i << 16)));
+            for (size_t j = 0; j < nb; j += 16) {
+                const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+                const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(colB.cosA.data() + j)),
+                                                _mm512_mul_ps(sa, _mm512_loadu_ps(colB.sinA.data() + j)));
+                const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_set1_ps(kMinPairCos), _CMP_GE_OQ);
+                _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(row, _mm512_set1_epi32(int(j)))));
+                m += size_t(__builtin_popcount(keep));
+            }
         }
+        for (size_t t = m; t < (m + 7) / 8 * 8; ++t)
+            list[t] = 0; // the last group filled up with any pair, its lanes left out below
     }
-    // Their counts side by side in one 64-bit sum: set in A, set in B, set in both (at most
-    // 1,536 each) and twice the common cells (at most 512). The three planes of a side are
-    // first added bit by bit into a ones and a twos plane (count = ones + 2 twos), so each
-    // count takes two population counts instead of three; set in only one is A + B - 2 both.
-    std::uint64_t *packed = out;
-    {
-        const __m256i validA = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a.valid.data()));
-        const __m512i a0 = _mm512_loadu_si512(a.bits.data()), a1 = _mm512_loadu_si512(a.bits.data() + 8),
-                      a2 = _mm512_loadu_si512(a.bits.data() + 16);
-        const __m512i onesA = _mm512_ternarylogic_epi64(a0, a1, a2, 0x96), twosA = _mm512_ternarylogic_epi64(a0, a1, a2, 0xe8);
-        for (size_t t = 0; t < m; ++t) {
-            const auto &b = bs[list[t]];
-            const __m256i common = _mm256_and_si256(validA, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
-            // Two planes of four words per 512-bit register: the common cells twice over.
-            const __m512i mask = _mm512_broadcast_i64x4(common);
-            const __m512i b0 = _mm512_loadu_si512(b.bits.data()), b1 = _mm512_loadu_si512(b.bits.data() + 8),
-                          b2 = _mm512_loadu_si512(b.bits.data() + 16);
-            const __m512i onesB = _mm512_ternarylogic_epi64(b0, b1, b2, 0x96), twosB = _mm512_ternarylogic_epi64(b0, b1, b2, 0xe8);
-            // Set in both, within the common cells (a & b & mask).
-            const __m512i e0 = _mm512_ternarylogic_epi64(a0, b0, mask, 0x80), e1 = _mm512_ternarylogic_epi64(a1, b1, mask, 0x80),
-                          e2 = _mm512_ternarylogic_epi64(a2, b2, mask, 0x80);
-            // Each count's share moved into its field by one multiply-add: ones at weight 1,
-            // twos at weight 2, fields 16 bits apart.
-            const __m512i chainA = _mm512_madd52lo_epu64(
-                _mm512_madd52lo_epu64(_mm512_add_epi64(_mm512_popcnt_epi64(_mm512_and_si512(onesA, mask)),
-                                                       _mm512_slli_epi64(_mm512_popcnt_epi64(mask), 48)),
-                                      _mm512_popcnt_epi64(_mm512_and_si512(twosA, mask)), _mm512_set1_epi64(2)),
-                _mm512_popcnt_epi64(_mm512_and_si512(onesB, mask)), _mm512_set1_epi64(1ll << 16));
-            const __m512i chainB = _mm512_madd52lo_epu64(
-                _mm512_madd52lo_epu64(_mm512_slli_epi64(_mm512_popcnt_epi64(_mm512_and_si512(twosB, mask)), 17),
-                                      _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)), _mm512_set1_epi64(1ll << 32)),
-                _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), _mm512_set1_epi64(1ll << 33));
-            const __m512i both = _mm512_add_epi64(chainA, chainB);
-            packed[t] = std::uint64_t(_mm512_reduce_add_epi64(both));
-        }
-    }
-    // Similarities eight at a time; the keys of those above 0 written over the counts already used.
+    // The candidates' counts side by side in one 64-bit sum, fields 12 bits apart: twice the
+    // common cells (at most 512), then within them set in A, set in B, set in both (at most
+    // 1,536 each). A cell is set only where it is valid, so A's set cells within the common ones
+    // are those within B's valid cells, and the reverse; set in only one is A + B - 2 both. Each
+    // side's counts are taken from its sections' sum as binary digits (see Cylinder), every
+    // population count moved into its field, at its digit's weight, by one multiply-add; eight
+    // candidates' sums are then added up lane by lane together.
+    const __m512i weightA = _mm512_setr_epi64(1ll << 12, 1ll << 12, 1ll << 12, 1ll << 12, 2ll << 12, 2ll << 12, 2ll << 12, 2ll << 12);
+    const __m512i weightB = _mm512_setr_epi64(1ll << 24, 1ll << 24, 1ll << 24, 1ll << 24, 2ll << 24, 2ll << 24, 2ll << 24, 2ll << 24);
+    const __m512i weightFours = _mm512_setr_epi64(4ll << 12, 4ll << 12, 4ll << 12, 4ll << 12, 4ll << 24, 4ll << 24, 4ll << 24, 4ll << 24);
+    const __m512i weightOnes = _mm512_set1_epi64(1ll << 36), weightTwos = _mm512_set1_epi64(2ll << 36);
+    const __m512i field = _mm512_set1_epi64(0xfff);
     size_t found = 0;
-    const __m512i field = _mm512_set1_epi64(0xffff);
-    const __m256i validCountA = _mm256_set1_epi32(a.validCount);
-    const __m512i row = _mm512_set1_epi64(std::int64_t(std::uint16_t(i)) << 16);
     for (size_t t = 0; t < m; t += 8) {
+        __m512i sum[8];
+        for (int u = 0; u < 8; ++u) {
+            const std::uint32_t pair = list[t + size_t(u)];
+            const auto &a = as[pair >> 16], &b = bs[pair & 0xffff];
+            const __m512i validA = _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i *>(a.valid.data())));
+            const __m512i validB = _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
+            const __m512i e0 = _mm512_and_si512(_mm512_load_si512(a.bits.data()), _mm512_load_si512(b.bits.data()));
+            const __m512i e1 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 8), _mm512_load_si512(b.bits.data() + 8));
+            const __m512i e2 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 16), _mm512_load_si512(b.bits.data() + 16));
+            __m512i v = _mm512_popcnt_epi64(_mm512_and_si512(validA, validB));
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(a.onesTwos.data()), validB)), weightA);
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(b.onesTwos.data()), validA)), weightB);
+            v = _mm512_madd52lo_epu64(
+                v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(a.foursValid.data()), _mm512_load_si512(b.validFours.data()))),
+                weightFours);
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)), weightOnes);
+            sum[u] = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), weightTwos);
+        }
+        // Eight sums of eight lanes each into one sum per lane: pairs of lanes, then of blocks.
+        __m512i half[4], quarter[2];
+        for (int u = 0; u < 4; ++u)
+            half[u] = _mm512_add_epi64(_mm512_unpacklo_epi64(sum[2 * u], sum[2 * u + 1]), _mm512_unpackhi_epi64(sum[2 * u], sum[2 * u + 1]));
+        for (int u = 0; u < 2; ++u)
+            quarter[u] = _mm512_add_epi64(_mm512_shuffle_i64x2(half[2 * u], half[2 * u + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                          _mm512_shuffle_i64x2(half[2 * u], half[2 * u + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m512i v = _mm512_add_epi64(_mm512_shuffle_i64x2(quarter[0], quarter[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                           _mm512_shuffle_i64x2(quarter[0], quarter[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        // Their similarities; the keys of those above 0 written out.
         const __mmask8 inside = m - t >= 8 ? __mmask8(0xff) : __mmask8((1u << (m - t)) - 1);
-        const __m512i v = _mm512_maskz_loadu_epi64(inside, packed + t);
-        const __m256i j = _mm256_maskz_loadu_epi32(inside, list + t);
-        const __m256i na = _mm512_cvtepi64_epi32(_mm512_and_si512(v, field));
-        const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 16), field));
-        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na, nb_),
-                                            _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 32), field)), 1));
-        const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 49));
-        const __m256i smaller = _mm256_min_epi32(validCountA, _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), inside, j,
-                                                                                          col.validCount.data(), 4));
+        const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
+        const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_and_si512(v, field), 1));
+        const __m256i na_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 12), field));
+        const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 24), field));
+        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na_, nb_), _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 36)), 1));
+        const __m256i smaller = _mm256_min_epi32(_mm256_i32gather_epi32(colA.validCount.data(), _mm256_srli_epi32(pairs, 16), 4),
+                                                 _mm256_i32gather_epi32(colB.validCount.data(),
+                                                                        _mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)), 4));
         const __mmask8 overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
                                                     _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
-        const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na, nb_), _mm256_setzero_si256());
+        const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na_, nb_), _mm256_setzero_si256());
         const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
                                        _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
-                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(na)),
+                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(na_)),
                                                                    _mm256_sqrt_ps(_mm256_cvtepi32_ps(nb_)))));
         const __mmask8 keep = inside & overlap & any & _mm256_cmp_ps_mask(s, _mm256_setzero_ps(), _CMP_GT_OQ);
         const __m512i high = _mm512_slli_epi64(
             _mm512_sub_epi64(_mm512_set1_epi64(0xffffffff), _mm512_cvtepu32_epi64(_mm256_castps_si256(s))), 32);
-        const __m512i key = _mm512_or_si512(high, _mm512_or_si512(row, _mm512_cvtepu32_epi64(j)));
+        const __m512i key = _mm512_or_si512(high, _mm512_cvtepu32_epi64(pairs));
         _mm512_storeu_si512(out + found, _mm512_maskz_compress_epi64(keep, key));
         const __m256i bin = _mm256_sub_epi32(
             _mm256_set1_epi32(kBins - 1),
@@ -267,9 +274,9 @@ FP_PAIRS_TARGET size_t pairRowWide(const CylinderSet &A, int i, const CylinderSe
 const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
 const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
     && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512ifma");
-const auto pairRow = hasWidePairs ? pairRowWide : pairRowPortable;
+const auto allPairs = hasWidePairs ? allPairsWide : allPairsPortable;
 #else
-constexpr auto pairRow = pairRowPortable;
+constexpr auto allPairs = allPairsPortable;
 #endif
 
 // The rotation from direction (c1, s1) to direction (c2, s2), as a unit vector.
@@ -337,12 +344,16 @@ FP_WIDE __m512 chord(__m512 c1, __m512 s1, __m512 c2, __m512 s2)
     const __m512 dc = _mm512_sub_ps(c1, c2), ds = _mm512_sub_ps(s1, s2);
     return _mm512_sqrt_ps(_mm512_add_ps(_mm512_mul_ps(dc, dc), _mm512_mul_ps(ds, ds)));
 }
-// falling() of eight values: the table index computed in double precision as there.
+// falling() of eight values: the table index computed in double precision as there, the
+// quotient only where the product is that close to an integer.
 FP_WIDE __m256 fallingHalf(__m256 v, double mu, double tau)
 {
     const __m512d x = _mm512_mul_pd(_mm512_set1_pd(tau), _mm512_sub_pd(_mm512_cvtps_pd(v), _mm512_set1_pd(mu)));
-    __m512d q = _mm512_div_pd(_mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(10.0)), _mm512_set1_pd(1024.0)),
-                              _mm512_set1_pd(20.0));
+    const __m512d y = _mm512_mul_pd(_mm512_add_pd(x, _mm512_set1_pd(10.0)), _mm512_set1_pd(1024.0));
+    __m512d q = _mm512_mul_pd(y, _mm512_set1_pd(0.05));
+    const __m512d off = _mm512_sub_pd(q, _mm512_roundscale_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    if (_mm512_cmp_pd_mask(_mm512_abs_pd(off), _mm512_set1_pd(1e-9), _CMP_LT_OQ) != 0) [[unlikely]]
+        q = _mm512_div_pd(y, _mm512_set1_pd(20.0));
     q = _mm512_min_pd(_mm512_max_pd(q, _mm512_setzero_pd()), _mm512_set1_pd(1024.0));
     return _mm256_i32gather_ps(sigmoid().v.data(), _mm512_cvttpd_epi32(q), 4);
 }
@@ -386,17 +397,20 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
     alignas(64) float r[16];
     if (n <= 32) {
         // Every pair t < k in blocks of sixteen, the coordinates picked from two registers.
-        thread_local std::vector<std::int32_t> ts, ks;
-        thread_local int listed = -1; // the n that ts and ks list the pairs of
+        // ts and ks list the pairs, above and below their places in rho.
+        thread_local std::vector<std::int32_t> ts, ks, above, below;
+        thread_local int listed = -1; // the n they are for
         if (listed != n) {
             listed = n;
             ts.clear();
             ks.clear();
+            above.clear();
+            below.clear();
             for (int t = 0; t < n; ++t)
                 for (int k = t + 1; k < n; ++k)
-                    ts.push_back(t), ks.push_back(k);
-            ts.resize((ts.size() + 15) / 16 * 16, 0);
-            ks.resize(ts.size(), 0);
+                    ts.push_back(t), ks.push_back(k), above.push_back(t * n + k), below.push_back(k * n + t);
+            for (auto *v : {&ts, &ks, &above, &below})
+                v->resize((v->size() + 15) / 16 * 16, 0);
         }
         const size_t count = size_t(n * (n - 1) / 2);
         const std::vector<float> *columns[8] = {&p.ax, &p.ay, &p.bx, &p.by, &p.ac, &p.as, &p.bc, &p.bs};
@@ -414,9 +428,9 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
             }
             const __m512 v = compatibilityWide(vt[0], vt[1], vt[2], vt[3], vt[4], vt[5], vt[6], vt[7], vk[0], vk[1], vk[2], vk[3],
                                                vk[4], vk[5], vk[6], vk[7]);
-            _mm512_store_ps(r, v);
-            for (size_t j = 0; j < 16 && q + j < count; ++j)
-                rho[ts[q + j] * n + ks[q + j]] = rho[ks[q + j] * n + ts[q + j]] = r[j];
+            const __mmask16 inside = count - q >= 16 ? __mmask16(0xffff) : __mmask16((1u << (count - q)) - 1);
+            _mm512_mask_i32scatter_ps(rho, inside, _mm512_loadu_si512(above.data() + q), v, 4);
+            _mm512_mask_i32scatter_ps(rho, inside, _mm512_loadu_si512(below.data() + q), v, 4);
         }
         return;
     }
@@ -816,10 +830,28 @@ const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
 constexpr auto relaxRound = relaxPortable;
 #endif
 
-// Sorts keys [0, count) that are already in order of bins (start[b] is where bin b begins) into
-// `out`, each key moved within its bin only. Keys are distinct (they hold the minutia indices).
-void sortBinsPortable(const std::uint64_t *keys, size_t count, const int *, std::uint64_t *out)
+// Places the keys whose bin is below `bins` in order of bins into `out`, bin b from start[b]
+// on (keys of one bin in the order they come); returns how many.
+size_t placeKeysPortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
+                         std::uint64_t *out, std::uint64_t *)
 {
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    size_t placed = 0;
+    for (size_t k = 0; k < found; ++k)
+        if (keyBins[k] < bins) {
+            out[size_t(fill[keyBins[k]]++)] = keys[k];
+            ++placed;
+        }
+    return placed;
+}
+
+// Sorts the keys of bins [0, bins), which are in order of bins already (start[b] is where bin b
+// begins), into `out`, each key moved within its bin only. Keys are distinct (they hold the
+// minutia indices).
+void sortBinsPortable(const std::uint64_t *keys, int bins, const int *start, std::uint64_t *out)
+{
+    const size_t count = size_t(start[bins]);
     std::copy(keys, keys + count, out);
     for (size_t k = 1; k < count; ++k) {
         const std::uint64_t v = out[k];
@@ -831,31 +863,81 @@ void sortBinsPortable(const std::uint64_t *keys, size_t count, const int *, std:
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same without a branch per key: a key's place is its bin's start plus the number of keys
-// of its bin below it, counted sixteen at a time. Bins are small; a larger one is sorted by
-// insertion.
-FP_WIDE_TARGET void sortBinsWide(const std::uint64_t *keys, size_t count, const int *start, std::uint64_t *out)
+// The same: the keys of the bins that count picked out eight at a time first, with their bins
+// (`scratch` holds 2 found + 32 keys), so that only they are placed one by one.
+[[gnu::target("avx512f,avx512vl,avx512bw")]] size_t placeKeysWide(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found,
+                                                                 int bins, const int *start, std::uint64_t *out,
+                                                                 std::uint64_t *scratch)
 {
-    for (size_t k = 0; k < count; ++k) {
-        const std::uint64_t v = keys[k];
-        const int b = binOf(keySimilarity(v));
-        const int from = start[b], size = start[b + 1] - from;
-        if (size > 16) [[unlikely]] {
-            if (int(k) == from)
-                sortBinsPortable(keys + from, size_t(size), start, out + from);
-            continue;
+    auto *pickedBins = reinterpret_cast<std::uint16_t *>(scratch + found + 16);
+    size_t picked = 0;
+    const __m128i limit = _mm_set1_epi16(short(bins));
+    for (size_t k = 0; k < found; k += 8) {
+        const __mmask8 inside = found - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (found - k)) - 1);
+        const __m128i b = _mm_maskz_loadu_epi16(inside, keyBins + k);
+        const __mmask8 keep = _mm_mask_cmplt_epu16_mask(inside, b, limit);
+        _mm512_storeu_si512(scratch + picked, _mm512_maskz_compress_epi64(keep, _mm512_maskz_loadu_epi64(inside, keys + k)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pickedBins + picked),
+                         _mm256_cvtepi32_epi16(_mm256_maskz_compress_epi32(keep, _mm256_cvtepu16_epi32(b))));
+        picked += size_t(__builtin_popcount(keep));
+    }
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    for (size_t k = 0; k < picked; ++k)
+        out[size_t(fill[pickedBins[k]]++)] = scratch[k];
+    return picked;
+}
+
+// Sorts the eight keys of v (lanes past a bin's end hold the largest key): Batcher's network of
+// 19 compare-exchanges in six rounds, the higher lane of each pair taking the larger key.
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i compareExchange(__m512i x, __m512i partner, __mmask8 higher)
+{
+    const __m512i y = _mm512_permutexvar_epi64(partner, x);
+    return _mm512_mask_blend_epi64(higher, _mm512_min_epu64(x, y), _mm512_max_epu64(x, y));
+}
+[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i sortEight(__m512i v)
+{
+    constexpr auto round = compareExchange;
+    v = round(v, _mm512_setr_epi64(2, 3, 0, 1, 6, 7, 4, 5), 0b11001100);
+    v = round(v, _mm512_setr_epi64(4, 5, 6, 7, 0, 1, 2, 3), 0b11110000);
+    v = round(v, _mm512_setr_epi64(1, 0, 3, 2, 5, 4, 7, 6), 0b10101010);
+    v = round(v, _mm512_setr_epi64(0, 1, 4, 5, 2, 3, 6, 7), 0b00110000);
+    v = round(v, _mm512_setr_epi64(0, 4, 2, 6, 1, 5, 3, 7), 0b01010000);
+    v = round(v, _mm512_setr_epi64(0, 2, 1, 4, 3, 6, 5, 7), 0b01010100);
+    return v;
+}
+
+// The same, bin by bin: one of up to eight keys sorted in a register, one of up to sixteen by
+// counting each key's rank within it, a larger one by insertion.
+FP_WIDE_TARGET void sortBinsWide(const std::uint64_t *keys, int bins, const int *start, std::uint64_t *out)
+{
+    const size_t count = size_t(start[bins]);
+    for (size_t from = 0, size = 0; from < count; from += size) {
+        size = size_t(start[binOf(keySimilarity(keys[from])) + 1]) - from;
+        if (size <= 8) {
+            const __mmask8 lanes = __mmask8((1u << size) - 1);
+            const __m512i v = _mm512_mask_loadu_epi64(_mm512_set1_epi64(-1), lanes, keys + from);
+            _mm512_mask_storeu_epi64(out + from, lanes, sortEight(v));
+        } else if (size <= 16) {
+            const unsigned lanes = (1u << size) - 1;
+            const __mmask8 m0 = __mmask8(lanes), m1 = __mmask8(lanes >> 8);
+            const __m512i lo = _mm512_maskz_loadu_epi64(m0, keys + from), hi = _mm512_maskz_loadu_epi64(m1, keys + from + 8);
+            for (size_t k = from; k < from + size; ++k) {
+                const __m512i key = _mm512_set1_epi64(std::int64_t(keys[k]));
+                const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, lo, key))
+                    + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, hi, key));
+                out[from + size_t(below)] = keys[k];
+            }
+        } else {
+            std::copy(keys + from, keys + from + size, out + from);
+            std::sort(out + from, out + from + size);
         }
-        const __m512i key = _mm512_set1_epi64(std::int64_t(v));
-        const unsigned lanes = (1u << size) - 1;
-        const __mmask8 m0 = __mmask8(lanes), m1 = __mmask8(lanes >> 8);
-        const __m512i lo = _mm512_maskz_loadu_epi64(m0, keys + from), hi = _mm512_maskz_loadu_epi64(m1, keys + from + 8);
-        const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, lo, key))
-            + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, hi, key));
-        out[size_t(from + below)] = v;
     }
 }
+const auto placeKeys = hasWidePairs ? placeKeysWide : placeKeysPortable;
 const auto sortBins = hasAvx512 ? sortBinsWide : sortBinsPortable;
 #else
+constexpr auto placeKeys = placeKeysPortable;
 constexpr auto sortBins = sortBinsPortable;
 #endif
 
@@ -875,10 +957,8 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     thread_local std::vector<std::uint16_t> keyBins;
     keys.resize(size_t(na) * size_t(nb) + 16);
     keyBins.resize(keys.size());
-    scratch.resize(size_t(nb) + 16);
-    size_t found = 0;
-    for (int i = 0; i < na; ++i)
-        found += pairRow(A, i, B, keys.data() + found, keyBins.data() + found, scratch.data());
+    scratch.resize(2 * keys.size() + 32);
+    const size_t found = allPairs(A, B, keys.data(), keyBins.data(), scratch.data());
     if (found == 0)
         return 0.0;
 
@@ -895,18 +975,14 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     int bins = 0;
     for (size_t total = 0; total < shortlist;)
         total += size_t(start[size_t(bins++)]);
-    for (int b = 0, total = 0; b <= kBins; ++b) {
+    for (int b = 0, total = 0; b <= bins; ++b) {
         const int count = start[size_t(b)];
         start[size_t(b)] = total;
         total += count;
     }
     thread_local std::vector<std::uint64_t> binned;
-    binned.resize(found);
-    {
-        std::array<int, kBins + 1> fill = start;
-        for (size_t k = 0; k < found; ++k)
-            binned[size_t(fill[keyBins[k]]++)] = keys[k];
-    }
+    binned.resize(found + 16);
+    placeKeys(keys.data(), keyBins.data(), found, bins, start.data(), binned.data(), scratch.data());
     thread_local std::vector<Pair> chosen;
     thread_local std::vector<std::uint8_t> usedA, usedB;
     chosen.resize(size_t(wanted));
@@ -916,7 +992,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // moves within its bin only.
     thread_local std::vector<std::uint64_t> sorted;
     sorted.resize(size_t(start[size_t(bins)]));
-    sortBins(binned.data(), sorted.size(), start.data(), sorted.data());
+    sortBins(binned.data(), bins, start.data(), sorted.data());
     const auto first = sorted.begin();
     int n = 0;
     // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
