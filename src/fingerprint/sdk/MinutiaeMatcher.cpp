@@ -24,6 +24,23 @@ constexpr int kAnchors = 5;
 constexpr int kMinShared = 12;
 constexpr int kMaxShared = 45;
 
+// How much the local score counts, by the smaller side's number of minutiae; tabulated up to the
+// most a record holds.
+double sharePortion(int smaller) { return 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0))); }
+struct ShareTable {
+    std::array<double, 256> v{};
+    ShareTable()
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = sharePortion(int(i));
+    }
+};
+const ShareTable &shares()
+{
+    static const ShareTable t;
+    return t;
+}
+
 // Both views must agree: many locally similar minutiae and a large share of minutiae that fall
 // into place under one alignment.
 double combine(double local, double global)
@@ -830,115 +847,145 @@ const auto relaxRound = hasAvx512 ? relaxWide : relaxPortable;
 constexpr auto relaxRound = relaxPortable;
 #endif
 
-// Places the keys whose bin is below `bins` in order of bins into `out`, bin b from start[b]
-// on (keys of one bin in the order they come); returns how many.
-size_t placeKeysPortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
-                         std::uint64_t *out, std::uint64_t *)
+// Turns the counts of keys per bin (kBins of them, then zeros to a whole number of blocks of
+// 16) into where each bin begins, as far as the first `wanted` keys reach; returns how many bins
+// that is.
+int binStartsPortable(int *start, int wanted)
 {
-    std::array<int, kBins + 1> fill;
-    std::copy(start, start + bins, fill.begin());
-    size_t placed = 0;
-    for (size_t k = 0; k < found; ++k)
-        if (keyBins[k] < bins) {
-            out[size_t(fill[keyBins[k]]++)] = keys[k];
-            ++placed;
-        }
-    return placed;
-}
-
-// Sorts the keys of bins [0, bins), which are in order of bins already (start[b] is where bin b
-// begins), into `out`, each key moved within its bin only. Keys are distinct (they hold the
-// minutia indices).
-void sortBinsPortable(const std::uint64_t *keys, int bins, const int *start, std::uint64_t *out)
-{
-    const size_t count = size_t(start[bins]);
-    std::copy(keys, keys + count, out);
-    for (size_t k = 1; k < count; ++k) {
-        const std::uint64_t v = out[k];
-        size_t to = k;
-        for (; to != 0 && out[to - 1] > v; --to)
-            out[to] = out[to - 1];
-        out[to] = v;
+    int bins = 0;
+    for (int total = 0; total < wanted;)
+        total += start[bins++];
+    for (int b = 0, total = 0; b <= bins; ++b) {
+        const int count = start[b];
+        start[b] = total;
+        total += count;
     }
+    return bins;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same: the keys of the bins that count picked out eight at a time first, with their bins
-// (`scratch` holds 2 found + 32 keys), so that only they are placed one by one.
-[[gnu::target("avx512f,avx512vl,avx512bw")]] size_t placeKeysWide(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found,
-                                                                 int bins, const int *start, std::uint64_t *out,
-                                                                 std::uint64_t *scratch)
+// The same, sixteen bins at a time: the running sums within a block by shifted additions.
+[[gnu::target("avx512f")]] int binStartsWide(int *start, int wanted)
 {
-    auto *pickedBins = reinterpret_cast<std::uint16_t *>(scratch + found + 16);
-    size_t picked = 0;
-    const __m128i limit = _mm_set1_epi16(short(bins));
+    const __m512i zero = _mm512_setzero_si512();
+    int before = 0;
+    for (int b = 0;; b += 16) {
+        const __m512i count = _mm512_loadu_si512(start + b);
+        __m512i sum = _mm512_add_epi32(count, _mm512_alignr_epi32(count, zero, 15));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 14));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 12));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 8));
+        sum = _mm512_add_epi32(sum, _mm512_set1_epi32(before)); // keys up to and including each bin
+        _mm512_storeu_si512(start + b, _mm512_sub_epi32(sum, count));
+        const __mmask16 reached = _mm512_cmpge_epi32_mask(sum, _mm512_set1_epi32(wanted));
+        if (reached != 0) {
+            const int last = __builtin_ctz(reached);
+            start[b + last + 1] = start[b + last] + _mm512_mask_reduce_add_epi32(__mmask16(1u << last), count);
+            return b + last + 1;
+        }
+        before = _mm_extract_epi32(_mm512_extracti32x4_epi32(sum, 3), 3);
+    }
+}
+const auto binStarts = hasAvx512 ? binStartsWide : binStartsPortable;
+#else
+constexpr auto binStarts = binStartsPortable;
+#endif
+
+// The greedy one-to-one choice: the pairs of the first `shortlist` keys in their order, each
+// taken if neither of its minutiae is taken yet, until `wanted` are. The keys of bins below
+// `bins` are the first (start[b] is where bin b begins among them). Returns how many were taken.
+// `scratch` holds 2 found + 32 keys.
+int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
+                   size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
+{
+    // The keys placed bin by bin, then sorted by insertion: each moves within its bin only.
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    std::uint64_t *sorted = scratch;
+    for (size_t k = 0; k < found; ++k)
+        if (keyBins[k] < bins)
+            sorted[size_t(fill[keyBins[k]]++)] = keys[k];
+    const size_t count = size_t(start[bins]);
+    for (size_t k = 1; k < count; ++k) {
+        const std::uint64_t v = sorted[k];
+        size_t to = k;
+        for (; to != 0 && sorted[to - 1] > v; --to)
+            sorted[to] = sorted[to - 1];
+        sorted[to] = v;
+    }
+    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
+    int n = 0;
+    for (size_t k = 0; k < shortlist; ++k) {
+        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
+        const std::uint8_t free = !(usedA[a] | usedB[b]);
+        usedA[a] |= free;
+        usedB[b] |= free;
+        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
+        n += free;
+        if (n == wanted)
+            break;
+    }
+    return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same without sorting: the first key among those left is always the next one taken, and
+// taking it rules out every key that shares one of its minutiae. So the shortlist is picked out
+// (the last bin it reaches sorted to cut it), and then, eight keys at a time, the smallest key
+// is found while the keys ruled out by the one before are dropped.
+[[gnu::target("avx512f,avx512vl,avx512bw")]] int chooseWide(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found,
+                                                           int bins, const int *, size_t shortlist, int wanted, int, int,
+                                                           Pair *chosen, std::uint64_t *scratch)
+{
+    std::uint64_t *left = scratch, *lastBin = scratch + found + 16;
+    size_t nLeft = 0, nLast = 0;
+    const __m128i before = _mm_set1_epi16(short(bins - 1));
     for (size_t k = 0; k < found; k += 8) {
         const __mmask8 inside = found - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (found - k)) - 1);
         const __m128i b = _mm_maskz_loadu_epi16(inside, keyBins + k);
-        const __mmask8 keep = _mm_mask_cmplt_epu16_mask(inside, b, limit);
-        _mm512_storeu_si512(scratch + picked, _mm512_maskz_compress_epi64(keep, _mm512_maskz_loadu_epi64(inside, keys + k)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(pickedBins + picked),
-                         _mm256_cvtepi32_epi16(_mm256_maskz_compress_epi32(keep, _mm256_cvtepu16_epi32(b))));
-        picked += size_t(__builtin_popcount(keep));
+        const __m512i v = _mm512_maskz_loadu_epi64(inside, keys + k);
+        const __mmask8 early = _mm_mask_cmplt_epu16_mask(inside, b, before), last = _mm_mask_cmpeq_epi16_mask(inside, b, before);
+        _mm512_storeu_si512(left + nLeft, _mm512_maskz_compress_epi64(early, v));
+        _mm512_storeu_si512(lastBin + nLast, _mm512_maskz_compress_epi64(last, v));
+        nLeft += size_t(__builtin_popcount(early));
+        nLast += size_t(__builtin_popcount(last));
     }
-    std::array<int, kBins + 1> fill;
-    std::copy(start, start + bins, fill.begin());
-    for (size_t k = 0; k < picked; ++k)
-        out[size_t(fill[pickedBins[k]]++)] = scratch[k];
-    return picked;
-}
-
-// Sorts the eight keys of v (lanes past a bin's end hold the largest key): Batcher's network of
-// 19 compare-exchanges in six rounds, the higher lane of each pair taking the larger key.
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i compareExchange(__m512i x, __m512i partner, __mmask8 higher)
-{
-    const __m512i y = _mm512_permutexvar_epi64(partner, x);
-    return _mm512_mask_blend_epi64(higher, _mm512_min_epu64(x, y), _mm512_max_epu64(x, y));
-}
-[[gnu::target("avx512f"), gnu::always_inline]] inline __m512i sortEight(__m512i v)
-{
-    constexpr auto round = compareExchange;
-    v = round(v, _mm512_setr_epi64(2, 3, 0, 1, 6, 7, 4, 5), 0b11001100);
-    v = round(v, _mm512_setr_epi64(4, 5, 6, 7, 0, 1, 2, 3), 0b11110000);
-    v = round(v, _mm512_setr_epi64(1, 0, 3, 2, 5, 4, 7, 6), 0b10101010);
-    v = round(v, _mm512_setr_epi64(0, 1, 4, 5, 2, 3, 6, 7), 0b00110000);
-    v = round(v, _mm512_setr_epi64(0, 4, 2, 6, 1, 5, 3, 7), 0b01010000);
-    v = round(v, _mm512_setr_epi64(0, 2, 1, 4, 3, 6, 5, 7), 0b01010100);
-    return v;
-}
-
-// The same, bin by bin: one of up to eight keys sorted in a register, one of up to sixteen by
-// counting each key's rank within it, a larger one by insertion.
-FP_WIDE_TARGET void sortBinsWide(const std::uint64_t *keys, int bins, const int *start, std::uint64_t *out)
-{
-    const size_t count = size_t(start[bins]);
-    for (size_t from = 0, size = 0; from < count; from += size) {
-        size = size_t(start[binOf(keySimilarity(keys[from])) + 1]) - from;
-        if (size <= 8) {
-            const __mmask8 lanes = __mmask8((1u << size) - 1);
-            const __m512i v = _mm512_mask_loadu_epi64(_mm512_set1_epi64(-1), lanes, keys + from);
-            _mm512_mask_storeu_epi64(out + from, lanes, sortEight(v));
-        } else if (size <= 16) {
-            const unsigned lanes = (1u << size) - 1;
-            const __mmask8 m0 = __mmask8(lanes), m1 = __mmask8(lanes >> 8);
-            const __m512i lo = _mm512_maskz_loadu_epi64(m0, keys + from), hi = _mm512_maskz_loadu_epi64(m1, keys + from + 8);
-            for (size_t k = from; k < from + size; ++k) {
-                const __m512i key = _mm512_set1_epi64(std::int64_t(keys[k]));
-                const int below = __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m0, lo, key))
-                    + __builtin_popcount(_mm512_mask_cmplt_epu64_mask(m1, hi, key));
-                out[from + size_t(below)] = keys[k];
-            }
-        } else {
-            std::copy(keys + from, keys + from + size, out + from);
-            std::sort(out + from, out + from + size);
+    std::sort(lastBin, lastBin + nLast);
+    std::copy(lastBin, lastBin + (shortlist - nLeft), left + nLeft);
+    nLeft = shortlist;
+    const __m512i none = _mm512_set1_epi64(-1);
+    __m512i smallest = none;
+    for (size_t k = 0; k < nLeft; k += 8) {
+        const __mmask8 inside = nLeft - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (nLeft - k)) - 1);
+        smallest = _mm512_min_epu64(smallest, _mm512_mask_loadu_epi64(none, inside, left + k));
+    }
+    const __m512i fieldA = _mm512_set1_epi64(0xffff0000), fieldB = _mm512_set1_epi64(0xffff);
+    int n = 0;
+    while (n < wanted && nLeft != 0) {
+        const std::uint64_t key = _mm512_reduce_min_epu64(smallest);
+        chosen[n++] = {keySimilarity(key), short(key >> 16 & 0xffff), short(key & 0xffff)};
+        const __m512i pair = _mm512_set1_epi64(std::int64_t(key));
+        size_t kept = 0;
+        smallest = none;
+        for (size_t k = 0; k < nLeft; k += 8) {
+            const __mmask8 inside = nLeft - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (nLeft - k)) - 1);
+            const __m512i v = _mm512_loadu_si512(left + k);
+            const __m512i other = _mm512_xor_si512(v, pair);
+            const __mmask8 keep = _mm512_mask_test_epi64_mask(_mm512_mask_test_epi64_mask(inside, other, fieldA), other, fieldB);
+            _mm512_storeu_si512(left + kept, _mm512_maskz_compress_epi64(keep, v));
+            smallest = _mm512_mask_min_epu64(smallest, keep, smallest, v);
+            kept += size_t(__builtin_popcount(keep));
         }
+        nLeft = kept;
     }
+    return n;
 }
-const auto placeKeys = hasWidePairs ? placeKeysWide : placeKeysPortable;
-const auto sortBins = hasAvx512 ? sortBinsWide : sortBinsPortable;
+const auto choose = hasWidePairs ? chooseWide : choosePortable;
 #else
-constexpr auto placeKeys = placeKeysPortable;
-constexpr auto sortBins = sortBinsPortable;
+constexpr auto choose = choosePortable;
 #endif
 
 } // namespace
@@ -963,54 +1010,25 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         return 0.0;
 
     // Greedy one-to-one choice of the most similar pairs. Only the first few in the order of
-    // the keys can be chosen: the keys are put into bins of similarity, highest first, and only
-    // the bins that the shortlist reaches are sorted.
+    // the keys can be chosen: the keys are counted into bins of similarity, highest first, and
+    // only the bins that the shortlist reaches are looked at again.
     const int wanted = std::min({kMaxPairs, na, nb});
     const size_t shortlist = std::min(found, size_t(8 * wanted));
-    std::array<int, kBins + 1> start{};
+    std::array<int, kBins + 16> start{};
     for (size_t k = 0; k < found; ++k)
         ++start[keyBins[k]];
-    // The bins as far as the shortlist reaches; every key is placed (no branch), those past
-    // them at the end.
-    int bins = 0;
-    for (size_t total = 0; total < shortlist;)
-        total += size_t(start[size_t(bins++)]);
-    for (int b = 0, total = 0; b <= bins; ++b) {
-        const int count = start[size_t(b)];
-        start[size_t(b)] = total;
-        total += count;
-    }
-    thread_local std::vector<std::uint64_t> binned;
-    binned.resize(found + 16);
-    placeKeys(keys.data(), keyBins.data(), found, bins, start.data(), binned.data(), scratch.data());
+    // The bins as far as the shortlist reaches, and where each of them begins.
+    const int bins = binStarts(start.data(), int(shortlist));
     thread_local std::vector<Pair> chosen;
-    thread_local std::vector<std::uint8_t> usedA, usedB;
     chosen.resize(size_t(wanted));
-    usedA.assign(size_t(na), 0);
-    usedB.assign(size_t(nb), 0);
-    // The keys of the shortlist's bins sorted: they are in order of bins already, so each key
-    // moves within its bin only.
-    thread_local std::vector<std::uint64_t> sorted;
-    sorted.resize(size_t(start[size_t(bins)]));
-    sortBins(binned.data(), bins, start.data(), sorted.data());
-    const auto first = sorted.begin();
-    int n = 0;
-    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
-    for (auto k = first; k != first + long(shortlist); ++k) {
-        const auto a = short(*k >> 16 & 0xffff), bb = short(*k & 0xffff);
-        const std::uint8_t free = !(usedA[size_t(a)] | usedB[size_t(bb)]);
-        usedA[size_t(a)] |= free;
-        usedB[size_t(bb)] |= free;
-        chosen[size_t(n)] = {keySimilarity(*k), a, bb};
-        n += free;
-        if (n == wanted)
-            break;
-    }
+    const int n = choose(keys.data(), keyBins.data(), found, bins, start.data(), shortlist, wanted, na, nb, chosen.data(), scratch.data());
     chosen.resize(size_t(n));
 
     // Geometric compatibility of every two chosen pairs.
     thread_local std::vector<float> rho;
-    rho.assign(size_t(n) * size_t(n), 0.0f);
+    rho.resize(size_t(n) * size_t(n)); // every entry off the diagonal is written below
+    for (int t = 0; t < n; ++t)
+        rho[size_t(t) * size_t(n + 1)] = 0.0f;
     thread_local ChosenColumns cc;
     const size_t padded = size_t(n + 15) / 16 * 16 + 16;
     for (auto *v : {&cc.ax, &cc.ay, &cc.ac, &cc.as, &cc.bx, &cc.by, &cc.bc, &cc.bs})
@@ -1031,7 +1049,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
 
     // The pairs that kept most of their similarity carry the local score.
     const int smaller = std::min(A.minutiaCount(), B.minutiaCount());
-    const double share = 1.0 / (1.0 + std::exp(-0.4 * (smaller - 20.0)));
+    const double share = smaller < int(shares().v.size()) ? shares().v[size_t(smaller)] : sharePortion(smaller);
     const int np = std::min(n, 4 + int(std::lround(share * 8)));
     // Pairs ordered by a non-negative value, highest first, then by index: the value's bit
     // pattern and the index as one key.
