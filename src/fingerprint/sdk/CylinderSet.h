@@ -44,7 +44,12 @@ public:
     // Never fails; minutiae with too few neighbours get no cylinder.
     static CylinderSet build(const MinutiaeSet &set);
 
+    // Cells within the cylinder's disc; a valid cell is one of them.
+    static int discCells();
+
     const std::vector<Cylinder> &cylinders() const { return m_cylinders; }
+    // The fewest valid cells of a cylinder (0 without cylinders).
+    int minValidCount() const { return m_minValidCount; }
     const std::vector<Point> &points() const { return m_points; }
     int minutiaCount() const { return m_minutiae; }
 
@@ -61,6 +66,7 @@ private:
     std::vector<Point> m_points;       // matching minutiae positions and angles
     Columns m_columns;
     int m_minutiae = 0;
+    int m_minValidCount = 0;
 };
 
 } // namespace fpsdk

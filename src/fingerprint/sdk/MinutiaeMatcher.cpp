@@ -188,6 +188,9 @@ static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::
 #else
 #define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma"), gnu::optimize("fp-contract=off")]]
 #endif
+// With `overlapSure` every two cylinders share enough cells (see score()): their common cells
+// are not counted.
+template <bool overlapSure>
 FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
                                     std::uint64_t *scratch)
 {
@@ -237,7 +240,7 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
             const __m512i e0 = _mm512_and_si512(_mm512_load_si512(a.bits.data()), _mm512_load_si512(b.bits.data()));
             const __m512i e1 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 8), _mm512_load_si512(b.bits.data() + 8));
             const __m512i e2 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 16), _mm512_load_si512(b.bits.data() + 16));
-            __m512i v = _mm512_popcnt_epi64(_mm512_and_si512(validA, validB));
+            __m512i v = overlapSure ? _mm512_setzero_si512() : _mm512_popcnt_epi64(_mm512_and_si512(validA, validB));
             v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(a.onesTwos.data()), validB)), weightA);
             v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(b.onesTwos.data()), validA)), weightB);
             v = _mm512_madd52lo_epu64(
@@ -258,15 +261,18 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
         // Their similarities; the keys of those above 0 written out.
         const __mmask8 inside = m - t >= 8 ? __mmask8(0xff) : __mmask8((1u << (m - t)) - 1);
         const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
-        const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_and_si512(v, field), 1));
         const __m256i na_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 12), field));
         const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 24), field));
         const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na_, nb_), _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 36)), 1));
-        const __m256i smaller = _mm256_min_epi32(_mm256_i32gather_epi32(colA.validCount.data(), _mm256_srli_epi32(pairs, 16), 4),
-                                                 _mm256_i32gather_epi32(colB.validCount.data(),
-                                                                        _mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)), 4));
-        const __mmask8 overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
-                                                    _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
+        __mmask8 overlap = 0xff;
+        if constexpr (!overlapSure) {
+            const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_and_si512(v, field), 1));
+            const __m256i smaller = _mm256_min_epi32(_mm256_i32gather_epi32(colA.validCount.data(), _mm256_srli_epi32(pairs, 16), 4),
+                                                     _mm256_i32gather_epi32(colB.validCount.data(),
+                                                                            _mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)), 4));
+            overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
+                                     _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
+        }
         const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na_, nb_), _mm256_setzero_si256());
         const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
                                        _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
@@ -291,8 +297,10 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
 const bool hasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f"));
 const bool hasWidePairs = hasAvx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")
     && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512ifma");
-const auto allPairs = hasWidePairs ? allPairsWide : allPairsPortable;
+const auto allPairsSure = hasWidePairs ? allPairsWide<true> : allPairsPortable;
+const auto allPairs = hasWidePairs ? allPairsWide<false> : allPairsPortable;
 #else
+constexpr auto allPairsSure = allPairsPortable;
 constexpr auto allPairs = allPairsPortable;
 #endif
 
@@ -505,45 +513,73 @@ size_t collectClosePortable(const std::vector<CylinderSet::Point> &pa, const flo
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same, sixteen of B's minutiae at a time. Products and sums are separate instructions in
-// the scalar order (no fused multiply-add), so every distance and every decision is the same.
-FP_WIDE_TARGET size_t collectCloseWide(
-    const std::vector<CylinderSet::Point> &pa, const float *limit, const MovedColumns &mb, float minCos, std::uint64_t *out)
+// The same, sixteen minutiae of one side at a time, for each minutia of the other side: the
+// side with fewer blocks of sixteen inside. Products and sums are separate instructions in the
+// scalar order (no fused multiply-add), so every distance and every decision is the same.
+// The close pairs of a block as keys (squared distance, i, j), written out; returns how many.
+// `ij` is the first lane's i << 16 | j, `step` what the next lane adds.
+FP_WIDE_TARGET [[gnu::always_inline]] inline size_t emitClose(unsigned close, __m512 d2, std::uint32_t ij, std::uint32_t step,
+                                                            std::uint64_t *out)
+{
+    alignas(64) std::uint32_t dist[16];
+    _mm512_store_si512(dist, _mm512_castps_si512(d2));
+    size_t found = 0;
+    for (; close != 0; close &= close - 1) {
+        const unsigned lane = unsigned(__builtin_ctz(close));
+        out[found++] = std::uint64_t(dist[lane]) << 32 | (ij + lane * step);
+    }
+    return found;
+}
+
+FP_WIDE_TARGET size_t collectCloseWide(const std::vector<CylinderSet::Point> &pa, const CylinderSet::Columns &ca, const float *limit,
+                                       const MovedColumns &mb, float minCos, std::uint64_t *out)
 {
     size_t found = 0;
+    const size_t na = pa.size(), nb = mb.size;
     const __m512 cosLimit = _mm512_set1_ps(minCos);
-    const size_t blocks = (mb.size + 15) / 16;
-    const __mmask16 last = __mmask16(0xffffu >> (blocks * 16 - mb.size));
-    alignas(64) std::uint32_t dist[16];
-    for (size_t i = 0; i < pa.size(); ++i) {
-        const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
-                     as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
-        for (size_t b = 0; b < blocks; ++b) {
-            const size_t j = b * 16;
-            const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
-            const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
-            const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
-            const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
-                                            _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
-            unsigned close = _mm512_mask_cmp_ps_mask(_mm512_mask_cmp_ps_mask(b + 1 == blocks ? last : __mmask16(0xffff), d2, lim,
-                                                                             _CMP_LE_OQ),
-                                                     cs, cosLimit, _CMP_GE_OQ);
-            // Close pairs are few: most blocks have none.
-            if (close == 0)
-                continue;
-            _mm512_store_si512(dist, _mm512_castps_si512(d2));
-            for (; close != 0; close &= close - 1) {
-                const unsigned lane = unsigned(__builtin_ctz(close));
-                out[found++] = std::uint64_t(dist[lane]) << 32 | std::uint64_t(i) << 16 | std::uint64_t(j + lane);
+    if (na * ((nb + 15) / 16) <= nb * ((na + 15) / 16)) {
+        const size_t blocks = (nb + 15) / 16;
+        const __mmask16 last = __mmask16(0xffffu >> (blocks * 16 - nb));
+        for (size_t i = 0; i < na; ++i) {
+            const __m512 ax = _mm512_set1_ps(pa[i].x), ay = _mm512_set1_ps(pa[i].y), ac = _mm512_set1_ps(pa[i].cosA),
+                         as = _mm512_set1_ps(pa[i].sinA), lim = _mm512_set1_ps(limit[i]);
+            for (size_t b = 0; b < blocks; ++b) {
+                const size_t j = b * 16;
+                const __m512 dx = _mm512_sub_ps(ax, _mm512_loadu_ps(mb.x.data() + j));
+                const __m512 dy = _mm512_sub_ps(ay, _mm512_loadu_ps(mb.y.data() + j));
+                const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+                const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(mb.cosA.data() + j)),
+                                                _mm512_mul_ps(as, _mm512_loadu_ps(mb.sinA.data() + j)));
+                const unsigned close = _mm512_mask_cmp_ps_mask(
+                    _mm512_mask_cmp_ps_mask(b + 1 == blocks ? last : __mmask16(0xffff), d2, lim, _CMP_LE_OQ), cs, cosLimit, _CMP_GE_OQ);
+                // Close pairs are few: most blocks have none.
+                if (close != 0)
+                    found += emitClose(close, d2, std::uint32_t(i << 16 | j), 1, out + found);
+            }
+        }
+    } else {
+        const size_t blocks = (na + 15) / 16;
+        const __mmask16 last = __mmask16(0xffffu >> (blocks * 16 - na));
+        for (size_t j = 0; j < nb; ++j) {
+            const __m512 bx = _mm512_set1_ps(mb.x[j]), by = _mm512_set1_ps(mb.y[j]), bc = _mm512_set1_ps(mb.cosA[j]),
+                         bs = _mm512_set1_ps(mb.sinA[j]);
+            for (size_t b = 0; b < blocks; ++b) {
+                const size_t i = b * 16;
+                const __m512 dx = _mm512_sub_ps(_mm512_loadu_ps(ca.x.data() + i), bx);
+                const __m512 dy = _mm512_sub_ps(_mm512_loadu_ps(ca.y.data() + i), by);
+                const __m512 d2 = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+                const __m512 cs = _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(ca.cosA.data() + i), bc),
+                                                _mm512_mul_ps(_mm512_loadu_ps(ca.sinA.data() + i), bs));
+                const unsigned close = _mm512_mask_cmp_ps_mask(
+                    _mm512_mask_cmp_ps_mask(b + 1 == blocks ? last : __mmask16(0xffff), d2, _mm512_loadu_ps(limit + i), _CMP_LE_OQ), cs,
+                    cosLimit, _CMP_GE_OQ);
+                if (close != 0)
+                    found += emitClose(close, d2, std::uint32_t(i << 16 | j), 1u << 16, out + found);
             }
         }
     }
     return found;
 }
-
-const auto collectClose = hasAvx512 ? collectCloseWide : collectClosePortable;
-#else
-constexpr auto collectClose = collectClosePortable;
 #endif
 
 // Counts the minutiae that agree once B is laid onto A by the transform that takes pair
@@ -620,7 +656,7 @@ Agreement agreeAtPortable(const CylinderSet &A, const CylinderSet &B, int ia, in
     if (cands.size() < pa.size() * tb.size() + 16)
         cands.resize(pa.size() * tb.size() + 16);
     Agreement g;
-    g.matched = matchClose(cands, collectClose(pa, limit.data(), mb, kMinCos, cands.data()), pa.size(), pb.size());
+    g.matched = matchClose(cands, collectClosePortable(pa, limit.data(), mb, kMinCos, cands.data()), pa.size(), pb.size());
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (const auto &p : tb)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -783,7 +819,7 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
     }
     if (cands.size() < na * nb + 16)
         cands.resize(na * nb + 16);
-    g.matched = matchCloseWide(cands, collectCloseWide(pa, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    g.matched = matchCloseWide(cands, collectCloseWide(pa, ca, limit.data(), mb, kMinCos, cands.data()), na, nb);
     const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
     double discs = 0;
     for (size_t j = 0; j < nb; ++j)
@@ -1005,7 +1041,12 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     keys.resize(size_t(na) * size_t(nb) + 16);
     keyBins.resize(keys.size());
     scratch.resize(2 * keys.size() + 32);
-    const size_t found = allPairs(A, B, keys.data(), keyBins.data(), scratch.data());
+    // A valid cell lies within the disc, so two cylinders share at least as many cells as
+    // their valid ones outnumber the disc's. Cylinders are kept only with most of their disc
+    // valid: usually then any two share enough cells, and that need not be counted pair by pair.
+    const int fewestValid = std::min(A.minValidCount(), B.minValidCount());
+    const bool overlapSure = (2 - kMinCommonShare) * fewestValid - CylinderSet::discCells() >= 1;
+    const size_t found = (overlapSure ? allPairsSure : allPairs)(A, B, keys.data(), keyBins.data(), scratch.data());
     if (found == 0)
         return 0.0;
 
