@@ -382,11 +382,23 @@ FP_WIDE __m256 fallingHalf(__m256 v, double mu, double tau)
     q = _mm512_min_pd(_mm512_max_pd(q, _mm512_setzero_pd()), _mm512_set1_pd(1024.0));
     return _mm256_i32gather_ps(sigmoid().v.data(), _mm512_cvttpd_epi32(q), 4);
 }
+// falling() of sixteen values. The index is first computed in single precision, which stays
+// within a thousandth of the double precision quotient (checked for every finite float with
+// both parameter sets used below); only where that is near an integer is the double precision
+// one needed.
 FP_WIDE __m512 fallingWide(__m512 value, double mu, double tau)
 {
-    const __m256 lo = fallingHalf(_mm512_castps512_ps256(value), mu, tau);
-    const __m256 hi = fallingHalf(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(value), 1)), mu, tau);
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
+    const __m512 q = _mm512_mul_ps(
+        _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(value, _mm512_set1_ps(float(mu))), _mm512_set1_ps(float(tau))), _mm512_set1_ps(10.0f)),
+        _mm512_set1_ps(1024.0f / 20.0f));
+    const __m512 off = _mm512_sub_ps(q, _mm512_roundscale_ps(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    if (_mm512_cmp_ps_mask(_mm512_abs_ps(off), _mm512_set1_ps(1.0f / 512), _CMP_LT_OQ) != 0) [[unlikely]] {
+        const __m256 lo = fallingHalf(_mm512_castps512_ps256(value), mu, tau);
+        const __m256 hi = fallingHalf(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(value), 1)), mu, tau);
+        return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(lo)), _mm256_castps_pd(hi), 1));
+    }
+    const __m512 index = _mm512_min_ps(_mm512_max_ps(q, _mm512_setzero_ps()), _mm512_set1_ps(1024.0f));
+    return _mm512_i32gather_ps(_mm512_cvttps_epi32(index), sigmoid().v.data(), 4);
 }
 #undef FP_WIDE
 
