@@ -110,7 +110,25 @@ Hull convexHull(std::vector<CylinderSet::Point> pts)
     return h;
 }
 
+bool inDisc(int ci, int cj)
+{
+    const double u = (ci - (CylinderSet::kCells - 1) / 2.0) * kCellSize, v = (cj - (CylinderSet::kCells - 1) / 2.0) * kCellSize;
+    return u * u + v * v <= CylinderSet::kRadius * CylinderSet::kRadius;
+}
+
 } // namespace
+
+int CylinderSet::discCells()
+{
+    static const int cells = [] {
+        int n = 0;
+        for (int cj = 0; cj < kCells; ++cj)
+            for (int ci = 0; ci < kCells; ++ci)
+                n += inDisc(ci, cj);
+        return n;
+    }();
+    return cells;
+}
 
 CylinderSet CylinderSet::build(const MinutiaeSet &set)
 {
@@ -136,9 +154,9 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         int insideDisc = 0;
         for (int cj = 0; cj < kCells; ++cj)
             for (int ci = 0; ci < kCells; ++ci) {
-                const double u = (ci - (kCells - 1) / 2.0) * kCellSize, v = (cj - (kCells - 1) / 2.0) * kCellSize;
-                if (u * u + v * v > kRadius * kRadius)
+                if (!inDisc(ci, cj))
                     continue;
+                const double u = (ci - (kCells - 1) / 2.0) * kCellSize, v = (cj - (kCells - 1) / 2.0) * kCellSize;
                 ++insideDisc;
                 const double px = m.x + u * c - v * s, py = m.y + u * s + v * c;
                 if (hull.covers(px, py)) {
@@ -189,6 +207,22 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
                     ++set_;
                 }
         cyl.setCount = std::uint16_t(set_);
+        for (int w = 0; w < kWords; ++w) {
+            std::uint64_t ones = 0, twos = 0, fours = 0;
+            for (int k = 0; k < kSections; ++k) {
+                const std::uint64_t x = cyl.bits[size_t(k * kWords + w)];
+                const std::uint64_t carry = ones & x;
+                ones ^= x;
+                fours |= twos & carry; // at most six sections: no carry past fours
+                twos ^= carry;
+            }
+            cyl.onesTwos[size_t(w)] = ones;
+            cyl.onesTwos[size_t(kWords + w)] = twos;
+            cyl.validFours[size_t(w)] = cyl.valid[size_t(w)];
+            cyl.validFours[size_t(kWords + w)] = fours;
+            cyl.foursValid[size_t(w)] = fours;
+            cyl.foursValid[size_t(kWords + w)] = cyl.valid[size_t(w)];
+        }
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
     }
@@ -204,6 +238,8 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         col.sinA[j] = cs.m_points[j].sinA;
         col.validCount[j] = cs.m_cylinders[j].validCount;
     }
+    for (const Cylinder &c : cs.m_cylinders)
+        cs.m_minValidCount = cs.m_minValidCount == 0 ? c.validCount : std::min(cs.m_minValidCount, c.validCount);
     return cs;
 }
 

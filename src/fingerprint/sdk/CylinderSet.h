@@ -19,9 +19,16 @@ public:
     static constexpr int kSections = 6;  // direction sections
     static constexpr double kRadius = 70.0;
 
+    // A cell is set only where it is valid.
     struct Cylinder {
         alignas(64) std::array<std::uint64_t, kSections * kWords> bits{}; // one plane per direction section
-        std::array<std::uint64_t, kWords> valid{};            // cells inside the finger
+        alignas(32) std::array<std::uint64_t, kWords> valid{}; // cells inside the finger
+        // The sections added cell by cell, as binary digits (count = ones + 2 twos + 4 fours),
+        // two planes to a 512-bit block for counting: ones then twos, valid then fours, and
+        // fours then valid.
+        alignas(64) std::array<std::uint64_t, 2 * kWords> onesTwos{};
+        alignas(64) std::array<std::uint64_t, 2 * kWords> validFours{};
+        alignas(64) std::array<std::uint64_t, 2 * kWords> foursValid{};
         int validCount = 0;
         std::uint16_t setCount = 0;
     };
@@ -37,7 +44,12 @@ public:
     // Never fails; minutiae with too few neighbours get no cylinder.
     static CylinderSet build(const MinutiaeSet &set);
 
+    // Cells within the cylinder's disc; a valid cell is one of them.
+    static int discCells();
+
     const std::vector<Cylinder> &cylinders() const { return m_cylinders; }
+    // The fewest valid cells of a cylinder (0 without cylinders).
+    int minValidCount() const { return m_minValidCount; }
     const std::vector<Point> &points() const { return m_points; }
     int minutiaCount() const { return m_minutiae; }
 
@@ -54,6 +66,7 @@ private:
     std::vector<Point> m_points;       // matching minutiae positions and angles
     Columns m_columns;
     int m_minutiae = 0;
+    int m_minValidCount = 0;
 };
 
 } // namespace fpsdk

@@ -1,0 +1,373 @@
+#include "MatcherStages.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#if FP_MATCHER_WIDE
+#include <immintrin.h>
+#endif
+
+namespace fpsdk::matching {
+
+namespace {
+
+struct SqrtTable {
+    std::array<float, CylinderSet::kSections * CylinderSet::kCells * CylinderSet::kCells + 1> v{};
+    SqrtTable()
+    {
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = std::sqrt(float(i));
+    }
+};
+const SqrtTable &roots()
+{
+    static const SqrtTable t;
+    return t;
+}
+
+// Bit counts of two cylinders over the cells both cover: set in A, set in B, set in only one.
+// `overlap` is false when they share too few cells to be compared at all.
+struct BitCounts {
+    int na = 0;
+    int nb = 0;
+    int nx = 0;
+    bool overlap = false;
+};
+
+BitCounts countBits(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b)
+{
+    constexpr int W = CylinderSet::kWords;
+    std::array<std::uint64_t, W> common;
+    int shared = 0;
+    for (int w = 0; w < W; ++w) {
+        common[size_t(w)] = a.valid[size_t(w)] & b.valid[size_t(w)];
+        shared += std::popcount(common[size_t(w)]);
+    }
+    BitCounts c;
+    if (shared < kMinCommonShare * std::min(a.validCount, b.validCount))
+        return c;
+    c.overlap = true;
+    for (int k = 0; k < CylinderSet::kSections; ++k)
+        for (int w = 0; w < W; ++w) {
+            const std::uint64_t x = a.bits[size_t(k * W + w)] & common[size_t(w)];
+            const std::uint64_t y = b.bits[size_t(k * W + w)] & common[size_t(w)];
+            c.na += std::popcount(x);
+            c.nb += std::popcount(y);
+            c.nx += std::popcount(x ^ y);
+        }
+    return c;
+}
+
+float localSimilarity(const BitCounts &c)
+{
+    if (!c.overlap || c.na + c.nb == 0)
+        return 0.0f;
+    const auto &r = roots().v;
+    return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
+}
+
+// A pair's key (see keySimilarity) and its bin.
+std::uint64_t pairKey(float similarity, int i, int j)
+{
+    return std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(similarity)) << 32 | std::uint64_t(std::uint16_t(i)) << 16
+        | std::uint16_t(j);
+}
+int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
+
+// Turned by more than 70 degrees: not the same minutia. The pairs that align two impressions
+// of one finger in the sample sets turn by under 50 degrees in 99 comparisons of 100.
+const float kMinPairCos = float(std::cos(kPi * 7 / 18));
+bool turnedLittle(float c1, float s1, float c2, float s2) { return c1 * c2 + s1 * s2 >= kMinPairCos; }
+
+size_t allPairsPortable(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins, std::uint64_t *)
+{
+    const auto &as = A.cylinders(), &bs = B.cylinders();
+    const auto &pa = A.points(), &pb = B.points();
+    size_t found = 0;
+    for (size_t i = 0; i < as.size(); ++i)
+        for (size_t j = 0; j < bs.size(); ++j) {
+            if (!turnedLittle(pa[i].cosA, pa[i].sinA, pb[j].cosA, pb[j].sinA))
+                continue;
+            const float s = localSimilarity(countBits(as[i], bs[j]));
+            out[found] = pairKey(s, int(i), int(j));
+            bins[found] = std::uint16_t(binOf(s));
+            found += s > 0;
+        }
+    return found;
+}
+
+#if FP_MATCHER_WIDE
+// The same with 512-bit population counts, where the processor has them: first the list of the
+// pairs that pass the direction test, then their bit counts and similarities eight at a time.
+// Every operation on floats is the scalar one in its order and precision (the square roots are
+// exact as the table's), so every key is the same.
+static_assert(CylinderSet::kWords == 4 && CylinderSet::kSections * CylinderSet::kWords == 24);
+
+// With `overlapSure` every two cylinders share enough cells (see score()): their common cells
+// are not counted.
+template <bool overlapSure>
+FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                    std::uint64_t *scratch)
+{
+    const auto &as = A.cylinders(), &bs = B.cylinders();
+    const auto &colA = A.columns(), &colB = B.columns();
+    const size_t na = as.size(), nb = bs.size();
+    // The candidates, each as one 32-bit word (i << 16 | j), in the scratch space.
+    auto *list = reinterpret_cast<std::uint32_t *>(scratch);
+    size_t m = 0;
+    {
+        const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        for (size_t i = 0; i < na; ++i) {
+            const __m512 ac = _mm512_set1_ps(colA.cosA[i]), sa = _mm512_set1_ps(colA.sinA[i]);
+            const __m512i row = _mm512_add_epi32(lanes, _mm512_set1_epi32(int(i << 16)));
+            for (size_t j = 0; j < nb; j += 16) {
+                const __mmask16 inside = nb - j >= 16 ? __mmask16(0xffff) : __mmask16((1u << (nb - j)) - 1);
+                const __m512 cs = _mm512_add_ps(_mm512_mul_ps(ac, _mm512_loadu_ps(colB.cosA.data() + j)),
+                                                _mm512_mul_ps(sa, _mm512_loadu_ps(colB.sinA.data() + j)));
+                const __mmask16 keep = _mm512_mask_cmp_ps_mask(inside, cs, _mm512_set1_ps(kMinPairCos), _CMP_GE_OQ);
+                _mm512_storeu_si512(list + m, _mm512_maskz_compress_epi32(keep, _mm512_add_epi32(row, _mm512_set1_epi32(int(j)))));
+                m += size_t(__builtin_popcount(keep));
+            }
+        }
+        for (size_t t = m; t < (m + 7) / 8 * 8; ++t)
+            list[t] = 0; // the last group filled up with any pair, its lanes left out below
+    }
+    // The candidates' counts side by side in one 64-bit sum, fields 12 bits apart: twice the
+    // common cells (at most 512), then within them set in A, set in B, set in both (at most
+    // 1,536 each). A cell is set only where it is valid, so A's set cells within the common ones
+    // are those within B's valid cells, and the reverse; set in only one is A + B - 2 both. Each
+    // side's counts are taken from its sections' sum as binary digits (see Cylinder), every
+    // population count moved into its field, at its digit's weight, by one multiply-add; eight
+    // candidates' sums are then added up lane by lane together.
+    const __m512i weightA = _mm512_setr_epi64(1ll << 12, 1ll << 12, 1ll << 12, 1ll << 12, 2ll << 12, 2ll << 12, 2ll << 12, 2ll << 12);
+    const __m512i weightB = _mm512_setr_epi64(1ll << 24, 1ll << 24, 1ll << 24, 1ll << 24, 2ll << 24, 2ll << 24, 2ll << 24, 2ll << 24);
+    const __m512i weightFours = _mm512_setr_epi64(4ll << 12, 4ll << 12, 4ll << 12, 4ll << 12, 4ll << 24, 4ll << 24, 4ll << 24, 4ll << 24);
+    const __m512i weightOnes = _mm512_set1_epi64(1ll << 36), weightTwos = _mm512_set1_epi64(2ll << 36);
+    const __m512i field = _mm512_set1_epi64(0xfff);
+    size_t found = 0;
+    for (size_t t = 0; t < m; t += 8) {
+        __m512i sum[8];
+        for (int u = 0; u < 8; ++u) {
+            const std::uint32_t pair = list[t + size_t(u)];
+            const auto &a = as[pair >> 16], &b = bs[pair & 0xffff];
+            const __m512i validA = _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i *>(a.valid.data())));
+            const __m512i validB = _mm512_broadcast_i64x4(_mm256_load_si256(reinterpret_cast<const __m256i *>(b.valid.data())));
+            const __m512i e0 = _mm512_and_si512(_mm512_load_si512(a.bits.data()), _mm512_load_si512(b.bits.data()));
+            const __m512i e1 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 8), _mm512_load_si512(b.bits.data() + 8));
+            const __m512i e2 = _mm512_and_si512(_mm512_load_si512(a.bits.data() + 16), _mm512_load_si512(b.bits.data() + 16));
+            __m512i v = overlapSure ? _mm512_setzero_si512() : _mm512_popcnt_epi64(_mm512_and_si512(validA, validB));
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(a.onesTwos.data()), validB)), weightA);
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(b.onesTwos.data()), validA)), weightB);
+            v = _mm512_madd52lo_epu64(
+                v, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_load_si512(a.foursValid.data()), _mm512_load_si512(b.validFours.data()))),
+                weightFours);
+            v = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0x96)), weightOnes);
+            sum[u] = _mm512_madd52lo_epu64(v, _mm512_popcnt_epi64(_mm512_ternarylogic_epi64(e0, e1, e2, 0xe8)), weightTwos);
+        }
+        // Eight sums of eight lanes each into one sum per lane: pairs of lanes, then of blocks.
+        __m512i half[4], quarter[2];
+        for (int u = 0; u < 4; ++u)
+            half[u] = _mm512_add_epi64(_mm512_unpacklo_epi64(sum[2 * u], sum[2 * u + 1]), _mm512_unpackhi_epi64(sum[2 * u], sum[2 * u + 1]));
+        for (int u = 0; u < 2; ++u)
+            quarter[u] = _mm512_add_epi64(_mm512_shuffle_i64x2(half[2 * u], half[2 * u + 1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                          _mm512_shuffle_i64x2(half[2 * u], half[2 * u + 1], _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m512i v = _mm512_add_epi64(_mm512_shuffle_i64x2(quarter[0], quarter[1], _MM_SHUFFLE(2, 0, 2, 0)),
+                                           _mm512_shuffle_i64x2(quarter[0], quarter[1], _MM_SHUFFLE(3, 1, 3, 1)));
+        // Their similarities; the keys of those above 0 written out.
+        const __mmask8 inside = m - t >= 8 ? __mmask8(0xff) : __mmask8((1u << (m - t)) - 1);
+        const __m256i pairs = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
+        const __m256i na_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 12), field));
+        const __m256i nb_ = _mm512_cvtepi64_epi32(_mm512_and_si512(_mm512_srli_epi64(v, 24), field));
+        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(na_, nb_), _mm256_slli_epi32(_mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 36)), 1));
+        __mmask8 overlap = 0xff;
+        if constexpr (!overlapSure) {
+            const __m256i shared = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_and_si512(v, field), 1));
+            const __m256i smaller = _mm256_min_epi32(_mm256_i32gather_epi32(colA.validCount.data(), _mm256_srli_epi32(pairs, 16), 4),
+                                                     _mm256_i32gather_epi32(colB.validCount.data(),
+                                                                            _mm256_and_si256(pairs, _mm256_set1_epi32(0xffff)), 4));
+            overlap = _mm512_cmp_pd_mask(_mm512_cvtepi32_pd(shared),
+                                     _mm512_mul_pd(_mm512_set1_pd(kMinCommonShare), _mm512_cvtepi32_pd(smaller)), _CMP_GE_OQ);
+        }
+        const __mmask8 any = _mm256_cmpgt_epi32_mask(_mm256_add_epi32(na_, nb_), _mm256_setzero_si256());
+        const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
+                                       _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
+                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(na_)),
+                                                                   _mm256_sqrt_ps(_mm256_cvtepi32_ps(nb_)))));
+        const __mmask8 keep = inside & overlap & any & _mm256_cmp_ps_mask(s, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const __m512i high = _mm512_slli_epi64(
+            _mm512_sub_epi64(_mm512_set1_epi64(0xffffffff), _mm512_cvtepu32_epi64(_mm256_castps_si256(s))), 32);
+        const __m512i key = _mm512_or_si512(high, _mm512_cvtepu32_epi64(pairs));
+        _mm512_storeu_si512(out + found, _mm512_maskz_compress_epi64(keep, key));
+        const __m256i bin = _mm256_sub_epi32(
+            _mm256_set1_epi32(kBins - 1),
+            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1), _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins))))));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bins + found), _mm256_cvtepi32_epi16(_mm256_maskz_compress_epi32(keep, bin)));
+        found += size_t(__builtin_popcount(keep));
+    }
+    return found;
+}
+#endif
+
+int binStartsPortable(int *start, int wanted)
+{
+    int bins = 0;
+    for (int total = 0; total < wanted;)
+        total += start[bins++];
+    for (int b = 0, total = 0; b <= bins; ++b) {
+        const int count = start[b];
+        start[b] = total;
+        total += count;
+    }
+    return bins;
+}
+
+#if FP_MATCHER_WIDE
+// The same, sixteen bins at a time: the running sums within a block by shifted additions.
+[[gnu::target("avx512f")]] int binStartsWide(int *start, int wanted)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    int before = 0;
+    for (int b = 0;; b += 16) {
+        const __m512i count = _mm512_loadu_si512(start + b);
+        __m512i sum = _mm512_add_epi32(count, _mm512_alignr_epi32(count, zero, 15));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 14));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 12));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi32(sum, zero, 8));
+        sum = _mm512_add_epi32(sum, _mm512_set1_epi32(before)); // keys up to and including each bin
+        _mm512_storeu_si512(start + b, _mm512_sub_epi32(sum, count));
+        const __mmask16 reached = _mm512_cmpge_epi32_mask(sum, _mm512_set1_epi32(wanted));
+        if (reached != 0) {
+            const int last = __builtin_ctz(reached);
+            start[b + last + 1] = start[b + last] + _mm512_mask_reduce_add_epi32(__mmask16(1u << last), count);
+            return b + last + 1;
+        }
+        before = _mm_extract_epi32(_mm512_extracti32x4_epi32(sum, 3), 3);
+    }
+}
+#endif
+
+int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
+                   size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
+{
+    // The keys placed bin by bin, then sorted by insertion: each moves within its bin only.
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    std::uint64_t *sorted = scratch;
+    for (size_t k = 0; k < found; ++k)
+        if (keyBins[k] < bins)
+            sorted[size_t(fill[keyBins[k]]++)] = keys[k];
+    const size_t count = size_t(start[bins]);
+    for (size_t k = 1; k < count; ++k) {
+        const std::uint64_t v = sorted[k];
+        size_t to = k;
+        for (; to != 0 && sorted[to - 1] > v; --to)
+            sorted[to] = sorted[to - 1];
+        sorted[to] = v;
+    }
+    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
+    int n = 0;
+    for (size_t k = 0; k < shortlist; ++k) {
+        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
+        const std::uint8_t free = !(usedA[a] | usedB[b]);
+        usedA[a] |= free;
+        usedB[b] |= free;
+        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
+        n += free;
+        if (n == wanted)
+            break;
+    }
+    return n;
+}
+
+#if FP_MATCHER_WIDE
+// The same without sorting: the first key among those left is always the next one taken, and
+// taking it rules out every key that shares one of its minutiae. So the shortlist is picked out
+// (the last bin it reaches sorted to cut it), and then, eight keys at a time, the smallest key
+// is found while the keys ruled out by the one before are dropped.
+[[gnu::target("avx512f,avx512vl,avx512bw")]] int chooseWide(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found,
+                                                           int bins, const int *, size_t shortlist, int wanted, int, int,
+                                                           Pair *chosen, std::uint64_t *scratch)
+{
+    std::uint64_t *left = scratch, *lastBin = scratch + found + 16;
+    size_t nLeft = 0, nLast = 0;
+    const __m128i before = _mm_set1_epi16(short(bins - 1));
+    for (size_t k = 0; k < found; k += 8) {
+        const __mmask8 inside = found - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (found - k)) - 1);
+        const __m128i b = _mm_maskz_loadu_epi16(inside, keyBins + k);
+        const __m512i v = _mm512_maskz_loadu_epi64(inside, keys + k);
+        const __mmask8 early = _mm_mask_cmplt_epu16_mask(inside, b, before), last = _mm_mask_cmpeq_epi16_mask(inside, b, before);
+        _mm512_storeu_si512(left + nLeft, _mm512_maskz_compress_epi64(early, v));
+        _mm512_storeu_si512(lastBin + nLast, _mm512_maskz_compress_epi64(last, v));
+        nLeft += size_t(__builtin_popcount(early));
+        nLast += size_t(__builtin_popcount(last));
+    }
+    std::sort(lastBin, lastBin + nLast);
+    std::copy(lastBin, lastBin + (shortlist - nLeft), left + nLeft);
+    nLeft = shortlist;
+    const __m512i none = _mm512_set1_epi64(-1);
+    __m512i smallest = none;
+    for (size_t k = 0; k < nLeft; k += 8) {
+        const __mmask8 inside = nLeft - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (nLeft - k)) - 1);
+        smallest = _mm512_min_epu64(smallest, _mm512_mask_loadu_epi64(none, inside, left + k));
+    }
+    const __m512i fieldA = _mm512_set1_epi64(0xffff0000), fieldB = _mm512_set1_epi64(0xffff);
+    int n = 0;
+    while (n < wanted && nLeft != 0) {
+        const std::uint64_t key = _mm512_reduce_min_epu64(smallest);
+        chosen[n++] = {keySimilarity(key), short(key >> 16 & 0xffff), short(key & 0xffff)};
+        const __m512i pair = _mm512_set1_epi64(std::int64_t(key));
+        size_t kept = 0;
+        smallest = none;
+        for (size_t k = 0; k < nLeft; k += 8) {
+            const __mmask8 inside = nLeft - k >= 8 ? __mmask8(0xff) : __mmask8((1u << (nLeft - k)) - 1);
+            const __m512i v = _mm512_loadu_si512(left + k);
+            const __m512i other = _mm512_xor_si512(v, pair);
+            const __mmask8 keep = _mm512_mask_test_epi64_mask(_mm512_mask_test_epi64_mask(inside, other, fieldA), other, fieldB);
+            _mm512_storeu_si512(left + kept, _mm512_maskz_compress_epi64(keep, v));
+            smallest = _mm512_mask_min_epu64(smallest, keep, smallest, v);
+            kept += size_t(__builtin_popcount(keep));
+        }
+        nLeft = kept;
+    }
+    return n;
+}
+#endif
+
+} // namespace
+
+std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool overlapSure, std::uint64_t *keys, std::uint16_t *bins,
+                             std::uint64_t *scratch)
+{
+#if FP_MATCHER_WIDE
+    if (wideInstructions().pairs)
+        return overlapSure ? allPairsWide<true>(A, B, keys, bins, scratch) : allPairsWide<false>(A, B, keys, bins, scratch);
+#endif
+    return allPairsPortable(A, B, keys, bins, scratch);
+}
+
+int binStarts(int *start, int wanted)
+{
+#if FP_MATCHER_WIDE
+    if (wideInstructions().avx512)
+        return binStartsWide(start, wanted);
+#endif
+    return binStartsPortable(start, wanted);
+}
+
+int choosePairs(const std::uint64_t *keys, const std::uint16_t *keyBins, std::size_t found, int bins, const int *start,
+                std::size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
+{
+#if FP_MATCHER_WIDE
+    if (wideInstructions().pairs)
+        return chooseWide(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
+#endif
+    return choosePortable(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
+}
+
+} // namespace fpsdk::matching
