@@ -22,7 +22,7 @@ constexpr int kIterations = 5;
 constexpr double kKeepOwn = 0.5;
 constexpr int kAnchors = 5;
 constexpr int kMinShared = 12;
-constexpr int kMaxShared = 45;
+constexpr int kMaxShared = 35;
 
 // Both views must agree: many locally similar minutiae and a large share of minutiae that fall
 // into place under one alignment.
