@@ -25,6 +25,9 @@ constexpr int kOrientations = 32;
 constexpr double kShortestPeriod = 6.0;
 constexpr double kPeriodStep = 0.5;
 constexpr int kPeriods = 16;
+// Minutia pairs written into each master a few growth steps before the end.
+constexpr int kMinutiaPairs = 16;
+constexpr int kPairsBeforeEnd = 4;
 
 using Kernel = std::array<float, kSide * kRow>;
 
@@ -220,6 +223,63 @@ float bilinear(const FloatGrid &g, double x, double y, float outside)
     return float(top * (1 - fy) + bottom * fy);
 }
 
+// The flow a master's ridges follow, per pixel: direction (radians) and period.
+struct Flow {
+    int width = 0;
+    std::vector<float> angle;
+    std::vector<float> period;
+};
+
+// Writes kMinutiaPairs pairs of opposite phase singularities into the ridges, at random
+// places: an extra short ridge or valley between them, or a ridge ending beside a fork. Real
+// fingers have many such minutiae that no flow asks for; without them the minutiae of a
+// synthetic finger sit where its flow puts them, and two fingers with alike flows agree by
+// chance. The ridge phase is read from the field (its value and its slope across the ridges)
+// and turned by the pair's angle field, which fades out around the pair.
+void addMinutiaPairs(FloatGrid &field, const Flow &flow, const std::vector<std::uint8_t> &inside,
+                     const FingerShape &shape, SynthRandom &rng)
+{
+    const int w = field.width, h = field.height;
+    const FloatGrid before = field;
+    for (int placed = 0, tries = 0; placed < kMinutiaPairs && tries < 50 * kMinutiaPairs; ++tries) {
+        const double x = rng.uniform(0, w), y = rng.uniform(0, h);
+        const double length = rng.uniform(25, 60);
+        // Mostly along the ridges (a short ridge or valley), sometimes across them.
+        const double turn = rng.uniform(0, 1) < 0.7 ? rng.uniform(-0.3, 0.3) : rng.uniform(0, kPi);
+        const double sign = rng.uniform(0, 1) < 0.5 ? -1 : 1;
+        if (shape.inside(x, y) < 1)
+            continue;
+        ++placed;
+        const size_t at = size_t(int(y) * w + int(x));
+        const double a = flow.angle[at] + turn;
+        // The phase runs across the ridges in the direction of the normal at the centre.
+        const double nx = -std::sin(flow.angle[at]), ny = std::cos(flow.angle[at]);
+        const double x1 = x - 0.5 * length * std::cos(a), y1 = y - 0.5 * length * std::sin(a);
+        const double x2 = x + 0.5 * length * std::cos(a), y2 = y + 0.5 * length * std::sin(a);
+        const double inner = 0.8 * length + 6, outer = 1.6 * length + 14;
+        const int r = int(std::ceil(outer));
+        for (int py = std::max(1, int(y) - r); py <= std::min(h - 2, int(y) + r); ++py)
+            for (int px = std::max(1, int(x) - r); px <= std::min(w - 2, int(x) + r); ++px) {
+                const double dist = std::hypot(px - x, py - y);
+                const size_t i = size_t(py * w + px);
+                if (dist >= outer || !inside[i])
+                    continue;
+                double mx = -std::sin(flow.angle[i]), my = std::cos(flow.angle[i]);
+                if (mx * nx + my * ny < 0)
+                    mx = -mx, my = -my;
+                const double slope = 0.5 * (bilinear(before, px + mx, py + my, 0) - bilinear(before, px - mx, py - my, 0));
+                const double phase = std::atan2(-slope * flow.period[i] / (2 * kPi), before.at(px, py));
+                // Angle of (p - p1) / (p - p2): turns once around each end, in opposite senses.
+                const double re = (px - x1) * (px - x2) + (py - y1) * (py - y2);
+                const double im = (py - y1) * (px - x2) - (px - x1) * (py - y2);
+                double psi = sign * std::atan2(im, re);
+                if (dist > inner)
+                    psi *= 0.5 * (1 + std::cos(kPi * (dist - inner) / (outer - inner)));
+                field.at(px, py) = float(std::cos(phase + psi));
+            }
+    }
+}
+
 std::uint64_t mix(std::uint64_t seed, std::uint64_t salt)
 {
     SynthRandom r(seed ^ (salt * 0x9e3779b97f4a7c15ULL));
@@ -245,14 +305,18 @@ FloatGrid FingerprintSynthesizer::masterField(std::uint64_t seed)
     const auto &bank = kernels();
 
     std::vector<std::uint16_t> kernelOf(size_t(w) * size_t(h));
+    Flow flow{w, std::vector<float>(size_t(w) * size_t(h)), std::vector<float>(size_t(w) * size_t(h))};
     std::vector<std::uint8_t> inside(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            double a = std::fmod(pattern.orientation(x, y) + 0.25 * bend(x, y) + 0.06 * waver(x, y), kPi);
+            const double direction = pattern.orientation(x, y) + 0.25 * bend(x, y) + 0.06 * waver(x, y);
+            double a = std::fmod(direction, kPi);
             if (a < 0)
                 a += kPi;
             const int o = int(std::lround(a / kPi * kOrientations)) % kOrientations;
             const double p = period * (1.0 + 0.1 * density(x, y));
+            flow.angle[size_t(y * w + x)] = float(direction);
+            flow.period[size_t(y * w + x)] = float(p);
             const int pi = std::clamp(int(std::lround((p - kShortestPeriod) / kPeriodStep)), 0, kPeriods - 1);
             kernelOf[size_t(y * w + x)] = std::uint16_t(pi * kOrientations + o);
             inside[size_t(y * w + x)] = shape.inside(x, y) > 0;
@@ -268,7 +332,10 @@ FloatGrid FingerprintSynthesizer::masterField(std::uint64_t seed)
     }
     const int pw = w + kRow - 1;
     std::vector<float> padded(size_t(pw) * size_t(h + 2 * kRadius), 0.0f);
+    SynthRandom pairRng(mix(seed, 4));
     for (int step = 0; step < kGrowthSteps; ++step) {
+        if (step == kGrowthSteps - kPairsBeforeEnd)
+            addMinutiaPairs(field, flow, inside, shape, pairRng);
         for (int y = 0; y < h; ++y)
             std::memcpy(&padded[size_t(y + kRadius) * size_t(pw) + kRadius], &field.at(0, y), size_t(w) * sizeof(float));
         double energy = 0;
