@@ -9,9 +9,12 @@
 
 namespace fpsynth {
 
-// Synthetic fingerprints at 500 dpi. A master print is the finger itself: an orientation field
-// from core and delta positions, a ridge period, and ridges grown from noise by repeated
-// oriented filtering. An impression is one placement of that finger on a reader: moved,
+// Synthetic fingerprints at 500 dpi. A master print is the finger itself: a pattern class
+// (loop, whorl, double loop, plain or tented arch) in about the shares real fingers have,
+// an orientation field from its cores and deltas, bent and wavering a little as no real
+// finger follows its pattern exactly, a ridge period that differs between fingers and across
+// one finger, ridges grown from a few dots by repeated oriented filtering, and minutiae that
+// no flow asks for (short ridges, short valleys, endings beside forks) at random places. An impression is one placement of that finger on a reader: moved,
 // turned, elastically distorted, pressed harder or lighter, noisy and possibly only partly in
 // contact. Everything is a function of the seed (and impression number): same numbers, same
 // picture.

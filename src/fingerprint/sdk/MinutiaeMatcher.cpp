@@ -17,7 +17,7 @@ using namespace matching;
 constexpr int kIterations = 5;
 constexpr int kAnchors = 5;
 constexpr int kMinShared = 12;
-constexpr int kMaxShared = 45;
+constexpr int kMaxShared = 35;
 
 // How much the local score counts, by the smaller side's number of minutiae; tabulated up to the
 // most a record holds.
