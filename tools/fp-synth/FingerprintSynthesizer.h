@@ -14,10 +14,10 @@ namespace fpsynth {
 // an orientation field from its cores and deltas, bent and wavering a little as no real
 // finger follows its pattern exactly, a ridge period that differs between fingers and across
 // one finger, ridges grown from a few dots by repeated oriented filtering, and minutiae that
-// no flow asks for (short ridges, short valleys, endings beside forks) at random places. An impression is one placement of that finger on a reader: moved,
-// turned, elastically distorted, pressed harder or lighter, noisy and possibly only partly in
-// contact. Everything is a function of the seed (and impression number): same numbers, same
-// picture.
+// no flow asks for (short ridges, short valleys, endings beside forks) at random places. An
+// impression is one placement of that finger on a reader: moved, turned, elastically
+// distorted, pressed harder or lighter, noisy and possibly only partly in contact. Everything
+// is a function of the seed (and impression number): same numbers, same picture.
 class FingerprintSynthesizer
 {
 public:

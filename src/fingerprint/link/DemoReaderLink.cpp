@@ -48,7 +48,11 @@ bool DemoReaderLink::eventFilter(QObject *watched, QEvent *event)
     // A placement never seen before, like a real finger on a real reader.
     const int impression = 100 + int(QRandomGenerator::global()->bounded(1000000));
     const std::uint64_t seed = DemoFinger::seedForEmployee(m_demoHost.employeeNumberText());
-    simulated->place(std::make_shared<fpsdk::RawSample>(fpsynth::FingerprintSynthesizer::impression(seed, impression),
+    if (m_masterSeed != seed) {
+        m_master = fpsynth::FingerprintSynthesizer::masterField(seed);
+        m_masterSeed = seed;
+    }
+    simulated->place(std::make_shared<fpsdk::RawSample>(fpsynth::FingerprintSynthesizer::impression(m_master, seed, impression),
                                                         fpsdk::Sample::kDpi));
     return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "FingerprintReaderLink.h"
+#include "fingerprint/sdk/GreyImage.h"
+
+#include <cstdint>
+#include <optional>
 
 // The reader link on the simulated reader, with the demonstration key F8: it
 // places a fresh impression of the registered finger of the employee whose
@@ -22,4 +26,8 @@ protected:
 private:
     FingerprintHost &m_demoHost;
     bool m_watching = false;
+    // The last finger placed: growing a finger takes a good part of a second, and a finger
+    // that was not accepted is usually placed again.
+    std::optional<std::uint64_t> m_masterSeed;
+    fpsdk::FloatGrid m_master;
 };
