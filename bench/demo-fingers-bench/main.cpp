@@ -20,12 +20,11 @@
 namespace {
 
 // A finger placed on the reader, as the kiosk's verification template.
-fpsdk::Template probeOf(std::uint64_t seed, int impression)
+fpsdk::Template probeOf(const fpsdk::GreyImage &placed)
 {
     fpsdk::Sample sample;
     fpsdk::Template probe;
-    fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(fpsynth::FingerprintSynthesizer::impression(seed, impression), 500),
-                                        sample);
+    fpsdk::RawSampleProcessor().convert(fpsdk::RawSample(placed, 500), sample);
     fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Verification, probe);
     return probe;
 }
@@ -57,18 +56,23 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Each registered finger grown once: its probes are impressions of it.
+    const QList<fpsdk::FloatGrid> masters = QtConcurrent::blockingMapped(
+        QList<std::uint64_t>(seeds.begin(), seeds.end()), [](std::uint64_t seed) { return fpsynth::FingerprintSynthesizer::masterField(seed); });
+
     QList<int> index;
     for (int i = 0; i < probes; ++i)
         index << i;
     // A genuine probe: a fresh impression of one registered finger, scored against it.
     const QList<double> genuine = QtConcurrent::blockingMapped(index, [&](int i) {
         const size_t which = size_t(i) % seeds.size();
-        const fpsdk::Template probe = probeOf(seeds[which], 100 + i * 7919 % 1000000);
+        const fpsdk::Template probe =
+            probeOf(fpsynth::FingerprintSynthesizer::impression(masters[qsizetype(which)], seeds[which], 100 + i * 7919 % 1000000));
         return fpsdk::Verifier().compare(registered[which], probe).score;
     });
     // An impostor probe: a finger of nobody, scored against every registered finger.
     const QList<double> impostor = QtConcurrent::blockingMapped(index, [&](int i) {
-        const fpsdk::Template probe = probeOf(DemoFinger::impostorSeed(std::uint64_t(777000 + i)), 1);
+        const fpsdk::Template probe = probeOf(fpsynth::FingerprintSynthesizer::impression(DemoFinger::impostorSeed(std::uint64_t(777000 + i)), 1));
         std::vector<double> scores;
         for (const fpsdk::Template &t : registered)
             scores.push_back(fpsdk::Verifier().compare(t, probe).score);

@@ -159,10 +159,11 @@ int main(int argc, char *argv[])
         while (rows.next())
             registeredRecords.push_back(rows.value(0).toByteArray());
     }
+    const fpsdk::FloatGrid genuineMaster = fpsynth::FingerprintSynthesizer::masterField(genuine);
     for (int n = 0; n < placements; ++n) {
         const bool own = n % 2 == 0;
         const fpsdk::GreyImage image = own
-            ? fpsynth::FingerprintSynthesizer::impression(genuine, 1 + n)
+            ? fpsynth::FingerprintSynthesizer::impression(genuineMaster, genuine, 1 + n)
             : fpsynth::FingerprintSynthesizer::impression(DemoFinger::impostorSeed(std::uint64_t(5000 + n)), 1);
         const QByteArray request = placeRequest(image);
 
