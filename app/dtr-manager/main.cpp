@@ -1,0 +1,18 @@
+// dtr-manager: the EDP office's desk window.
+#include "ManagerWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dtr-manager"));
+
+    ManagerWindow window;
+    // Pages: registered fingers.
+
+    // Pages: employees, departments, terminals, punches and time sheets.
+
+    window.show();
+    return QApplication::exec();
+}
