@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 // One open session on a PAYROLL database: the embedded file or a server. The
 // stored procedures are reached by name with text arguments; the bodies live
 // in the database (on a server) or in the embedded backend.
@@ -31,4 +33,13 @@ public:
 
     // True when the "server" clock is this computer's own clock (the embedded file).
     virtual bool serverClockIsLocal() const = 0;
+
+    // Runs work in one transaction: committed when work succeeds, rolled back when it fails, so
+    // that the work either completes or changes nothing. Fails with work's status or the
+    // database's text; a session that cannot hold a transaction fails without running work.
+    virtual DbStatus inTransaction(const std::function<DbStatus()> &work)
+    {
+        (void)work;
+        return DbStatus::failure(QStringLiteral("This connection cannot hold a transaction."));
+    }
 };

@@ -126,3 +126,21 @@ QString EmbeddedConnection::serverTimeQuery() const
 {
     return QStringLiteral("SELECT datetime('now', 'localtime') AS ServerDateTime");
 }
+
+DbStatus EmbeddedConnection::inTransaction(const std::function<DbStatus()> &work)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return DbStatus::failure(errorText(db.lastError()));
+    const DbStatus status = work();
+    if (!status.ok()) {
+        db.rollback();
+        return status;
+    }
+    if (!db.commit()) {
+        const QString text = errorText(db.lastError());
+        db.rollback();
+        return DbStatus::failure(text);
+    }
+    return status;
+}

@@ -24,6 +24,7 @@ public:
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
     QString serverTimeQuery() const override;
+    DbStatus inTransaction(const std::function<DbStatus()> &work) override;
     bool serverClockIsLocal() const override { return true; }
 
     // For the administration tool: the underlying database (transactions, bulk work).

@@ -217,3 +217,21 @@ QString ServerConnection::serverTimeQuery() const
         return QStringLiteral("SELECT GETDATE() AS ServerDateTime");
     return QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"ServerDateTime\"");
 }
+
+DbStatus ServerConnection::inTransaction(const std::function<DbStatus()> &work)
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return DbStatus::failure(errorText(db.lastError()));
+    const DbStatus status = work();
+    if (!status.ok()) {
+        db.rollback();
+        return status;
+    }
+    if (!db.commit()) {
+        const QString text = errorText(db.lastError());
+        db.rollback();
+        return DbStatus::failure(text);
+    }
+    return status;
+}
