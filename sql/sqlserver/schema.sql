@@ -1,8 +1,15 @@
--- PAYROLL schema for SQL Server 2012 or later (TDS 7.3+ for the date and time
+-- PAYROLL schema for SQL Server 2008 or later (TDS 7.3+ for the date and time
 -- types). The same tables as sql/postgresql/schema.sql; a site whose PAYROLL
 -- database exists already needs only the columns the procedures use.
 -- Run with sqlcmd (batches end at GO), then procedures.sql.
--- Not exercised by the automatic tests: no SQL Server runs in CI.
+-- Employee numbers are compared exactly, as on the other backends (a binary
+-- collation), and computer names without regard to case, whatever collation
+-- the database has.
+-- Not run by the automatic tests (no SQL Server there): scripts/check-tsql parses it.
+
+SET ANSI_NULLS ON;
+SET QUOTED_IDENTIFIER ON;
+GO
 
 CREATE TABLE tbcDepartment (
   Code nvarchar(20) NOT NULL PRIMARY KEY,
@@ -10,8 +17,8 @@ CREATE TABLE tbcDepartment (
 );
 
 CREATE TABLE tbpMaster (
-  empnum nvarchar(20) NOT NULL PRIMARY KEY,
-  MachineNum nvarchar(20) NULL,
+  empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL PRIMARY KEY,
+  MachineNum nvarchar(20) COLLATE Latin1_General_100_BIN2 NULL,
   Lastname nvarchar(100) NOT NULL DEFAULT N'',
   Firstname nvarchar(100) NOT NULL DEFAULT N'',
   MiddleName nvarchar(100) NULL,
@@ -21,8 +28,8 @@ CREATE TABLE tbpMaster (
 CREATE INDEX ix_tbpMaster_MachineNum ON tbpMaster (MachineNum);
 
 CREATE TABLE tbcMaster (
-  empnum nvarchar(20) NOT NULL PRIMARY KEY,
-  MachineNum nvarchar(20) NULL,
+  empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL PRIMARY KEY,
+  MachineNum nvarchar(20) COLLATE Latin1_General_100_BIN2 NULL,
   Lastname nvarchar(100) NOT NULL DEFAULT N'',
   Firstname nvarchar(100) NOT NULL DEFAULT N'',
   MiddleName nvarchar(100) NULL,
@@ -33,24 +40,24 @@ CREATE INDEX ix_tbcMaster_MachineNum ON tbcMaster (MachineNum);
 
 CREATE TABLE tbcFingerPrint (
   id int IDENTITY(1, 1) PRIMARY KEY,
-  empnum nvarchar(20) NOT NULL,
+  empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL,
   FingerIndex int NOT NULL DEFAULT 0,
   FingerPrint varbinary(max) NOT NULL
 );
 CREATE INDEX ix_tbcFingerPrint_empnum ON tbcFingerPrint (empnum);
 
--- Recognised by HOST_NAME() (the kiosk sends its host name as WSID); the
--- database's usual case-insensitive collation compares the names.
+-- Recognised by HOST_NAME() (the kiosk sends its host name as WSID), without
+-- regard to case.
 CREATE TABLE tbcTerminal (
   id int IDENTITY(1, 1) PRIMARY KEY,
-  ComputerName nvarchar(128) NOT NULL,
+  ComputerName nvarchar(128) COLLATE Latin1_General_100_CI_AS NOT NULL,
   SaveAs nvarchar(50) NULL
 );
 CREATE INDEX ix_tbcTerminal_ComputerName ON tbcTerminal (ComputerName);
 
 CREATE TABLE tbcHandPunch (
   id int IDENTITY(1, 1) PRIMARY KEY,
-  empnum nvarchar(20) NOT NULL,
+  empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL,
   TransDate datetime2(0) NOT NULL,
   TransType char(1) NOT NULL CHECK (TransType IN ('1', '3')),
   ControlCode nvarchar(40) NOT NULL,
@@ -62,8 +69,8 @@ CREATE INDEX ix_tbcHandPunch_empnum ON tbcHandPunch (empnum, TransDate);
 
 CREATE TABLE tbcDTRInquery (
   id int IDENTITY(1, 1) PRIMARY KEY,
-  empnum nvarchar(20) NOT NULL,
-  ComputerName nvarchar(128) NOT NULL,
+  empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL,
+  ComputerName nvarchar(128) COLLATE Latin1_General_100_CI_AS NOT NULL,
   WorkDate date NOT NULL,
   TimeIn time(0) NULL,
   TimeOut time(0) NULL
