@@ -24,7 +24,11 @@ function faultsOf(path) {
   const faults = [];
   const add = (line, column, reason) =>
     faults.push(`${path}:${line}:${column + 1}: ${reason}\n    ${(lines[line - 1] || '').trim()}`);
-  const listener = { syntaxError: (recognizer, symbol, line, column, message) => add(line, column, message) };
+  // The grammar's messages list every token it would have taken: the first words say enough.
+  const listener = {
+    syntaxError: (recognizer, symbol, line, column, message) =>
+      add(line, column, message.replace(/ expecting \{.*\}$/s, ' expecting something else here')),
+  };
 
   const lexer = new TSqlLexer(new CaseChangingStream(new antlr.ANTLRInputStream(text), true));
   lexer.removeErrorListeners();

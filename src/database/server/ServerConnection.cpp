@@ -1,6 +1,10 @@
 #include "ServerConnection.h"
 
 #include "OdbcConnectionString.h"
+#include "database/server/OpenTransactionRollback.h"
+#include "database/server/ServerErrorText.h"
+#include "database/server/SqlServerArguments.h"
+#include "database/server/SqlServerTimeValues.h"
 #include "SqlResultReader.h"
 
 #include <QAtomicInt>
@@ -23,14 +27,7 @@ QString nextConnectionName()
 
 QString errorText(const QSqlError &error)
 {
-    QString text = (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
-    // psqlODBC appends its own line after the server's message.
-    const qsizetype driverLine = text.indexOf(QLatin1String(";\nError while "));
-    if (driverLine >= 0)
-        text.truncate(driverLine);
-    if (text.startsWith(QLatin1String("ERROR: ")))
-        text.remove(0, 7);
-    return text.trimmed();
+    return ServerErrorText::fromError(error);
 }
 
 // Qt sets no statement timeout of its own: the driver's statement handle gets
@@ -152,6 +149,8 @@ DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QV
     auto fail = [&](const QSqlError &error) {
         const QString text = errorText(error);
         m_prepared.erase(prepared); // prepared afresh next time, whatever state the failure left
+        if (m_kind == DatabaseSettings::Kind::SqlServer && !m_inCallerTransaction)
+            OpenTransactionRollback::run(db, m_timeouts.loginSeconds); // the shorter, sign-on deadline
         return Result::failure(text);
     };
     if (!q.exec())
@@ -176,6 +175,12 @@ DbResult<DbRecordSet> ServerConnection::callProcedure(const QString &name, const
 {
     if (!isPlainName(name))
         return DbResult<DbRecordSet>::failure(QStringLiteral("'%1' is not a procedure name.").arg(name));
+    const bool sqlServer = m_kind == DatabaseSettings::Kind::SqlServer;
+    if (sqlServer) {
+        const DbStatus fits = SqlServerArguments::check(name, arguments);
+        if (!fits.ok())
+            return {DbRecordSet(), fits};
+    }
     QStringList markers;
     QVariantList values;
     for (const QString &argument : arguments) {
@@ -186,7 +191,8 @@ DbResult<DbRecordSet> ServerConnection::callProcedure(const QString &name, const
     // No parentheses without arguments: the plainest form of the escape, which every driver reads.
     const QString text = markers.isEmpty() ? QStringLiteral("{call %1}").arg(name)
                                            : QStringLiteral("{call %1(%2)}").arg(name, markers.join(QLatin1Char(',')));
-    return run(text, values, true);
+    const DbResult<DbRecordSet> rows = run(text, values, true);
+    return sqlServer && rows.ok() ? SqlServerTimeValues::restore(name, rows.value) : rows;
 }
 
 DbStatus ServerConnection::executeProcedure(const QString &name, const QStringList &arguments)
@@ -223,7 +229,9 @@ DbStatus ServerConnection::inTransaction(const std::function<DbStatus()> &work)
     QSqlDatabase db = database();
     if (!db.transaction())
         return DbStatus::failure(errorText(db.lastError()));
+    m_inCallerTransaction = true;
     const DbStatus status = work();
+    m_inCallerTransaction = false;
     if (!status.ok()) {
         db.rollback();
         return status;

@@ -56,6 +56,8 @@ private:
     QString m_connectionName;
     DatabaseSettings::Kind m_kind;
     Timeouts m_timeouts;
+    // While inTransaction's work runs, a failure is the caller's to roll back.
+    bool m_inCallerTransaction = false;
     // Statements prepared once per command text: the kiosk sends a handful of fixed texts, and a
     // statement prepared afresh for every call costs the server a parse and a deallocation each time.
     QHash<QString, QSqlQuery> m_prepared;

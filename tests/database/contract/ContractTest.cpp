@@ -7,6 +7,7 @@
 #include "SqlTimeKeepingDatabase.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -150,10 +151,14 @@ TEST_P(PayrollContract, TerminalIsRecognisedByTheCallingComputer)
 TEST_P(PayrollContract, SaveRefusesWhatIsNotAValidPunchAndSavesNothing)
 {
     const QDateTime when = at(15, 7, 30, 5);
+    // Numbers are compared exactly: in full (never by a prefix the width of the column) and with case.
+    addEmployee("12345678901234567890", "Long", "Number", QVariant(), QVariant(), QVariant());
+    addEmployee("AB12", "Upper", "Case", QVariant(), QVariant(), QVariant());
     struct Case
     {
         const char *fault;
         HandPunch punch;
+        const char *says = ""; // part of the message, where the contract fixes it
     };
     HandPunch good = punch(QStringLiteral("10201"), when, QStringLiteral("1"));
     auto with = [&](auto change) {
@@ -178,11 +183,27 @@ TEST_P(PayrollContract, SaveRefusesWhatIsNotAValidPunchAndSavesNothing)
              p.controlCode = ControlCode::make(QStringLiteral("3"), at(15, 7, 30, 5));
          })},
         {"empty control code", with([](HandPunch &p) { p.controlCode.clear(); })},
+        {"control code with a trailing blank", with([](HandPunch &p) { p.controlCode += QLatin1Char(' '); }),
+         "does not agree with the punch"},
+        {"number one longer than a known one", with([](HandPunch &p) { p.empNum = QStringLiteral("123456789012345678901"); }),
+         "is not in the employee masters"},
+        {"number in another case", with([](HandPunch &p) { p.empNum = QStringLiteral("ab12"); }),
+         "is not in the employee masters"},
+        {"full-width digits in the time", with([](HandPunch &p) {
+             p.dateTime = QStringLiteral("12/15/2026 07:") + QChar(0xFF13) + QChar(0xFF10) + QStringLiteral(":05");
+         }),
+         "is not of the form MM/dd/yyyy HH:mm:ss"},
+        {"full-width digits in the date", with([](HandPunch &p) {
+             p.dateTime = QStringLiteral("12/") + QChar(0xFF11) + QStringLiteral("5/2026 07:30:05");
+         }),
+         "is not of the form MM/dd/yyyy HH:mm:ss"},
     };
     for (const Case &c : cases) {
         const DbStatus saved = db->saveHandPunch(c.punch);
         EXPECT_FALSE(saved.ok()) << c.fault;
         EXPECT_FALSE(saved.description().isEmpty()) << c.fault;
+        EXPECT_TRUE(saved.description().contains(QLatin1String(c.says))) << c.fault << ": "
+                                                                          << saved.description().toStdString();
     }
     EXPECT_EQ(punchCount(), 0);
     EXPECT_EQ(db->lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, QStringLiteral("10201")).value.rowCount(),
@@ -262,6 +283,53 @@ TEST_P(PayrollContract, RecentLogsOfThePeriodNewestFirstWithNames)
     EXPECT_EQ(all.value.value(1, 2).toString(), QStringLiteral("IN"));
     EXPECT_EQ(all.value.value(1, 4).toString(), QStringLiteral("Santos, Ben"));
     EXPECT_EQ(all.value.value(2, 4).toString(), QStringLiteral("Cruz, Ana R."));
+}
+
+TEST_P(PayrollContract, ExtremeDatesKeepTheirDigitsAndTheirDays)
+{
+    const QDateTime early(QDate(999, 3, 1), QTime(7, 0, 5));
+    const QDateTime late(QDate(9999, 12, 31), QTime(23, 59, 59));
+    // The control code keeps the year's leading zero.
+    EXPECT_TRUE(ControlCode::make(QStringLiteral("1"), early).startsWith(QLatin1String("109990301")));
+    save(QStringLiteral("10201"), early, QStringLiteral("1"));
+    save(QStringLiteral("10201"), late, QStringLiteral("3"));
+
+    // The last day there is as the to-date, both ends included.
+    const auto rows = db->getEmployeeLogs2(QStringLiteral("10201"), QStringLiteral("01/01/0001"), QStringLiteral("12/31/9999"));
+    ASSERT_TRUE(rows.ok()) << rows.status.description().toStdString();
+    ASSERT_EQ(rows.value.rowCount(), 2);
+    EXPECT_EQ(rows.value.value(0, 0).toDate(), late.date());
+    EXPECT_EQ(rows.value.value(0, 1).toTime(), late.time());
+    EXPECT_EQ(rows.value.value(1, 0).toDate(), early.date());
+
+    // Days long before 1900 are named too.
+    ASSERT_TRUE(db->dtrInqueryInitialized(QStringLiteral("10201"), QStringLiteral("01/01/0999"),
+                                          QStringLiteral("12/31/9999"))
+                    .ok());
+    const auto record = db->dtrInquery(QStringLiteral("10201"));
+    ASSERT_TRUE(record.ok()) << record.status.description().toStdString();
+    ASSERT_EQ(record.value.rowCount(), 2);
+    const QLocale english(QLocale::English);
+    EXPECT_EQ(record.value.value(0, QStringLiteral("Day")).toString(), english.dayName(early.date().dayOfWeek()));
+    EXPECT_EQ(record.value.value(0, QStringLiteral("Time In")), QVariant(early.time()));
+    EXPECT_EQ(record.value.value(1, QStringLiteral("Day")).toString(), english.dayName(late.date().dayOfWeek()));
+    EXPECT_EQ(record.value.value(1, QStringLiteral("Time Out")), QVariant(late.time()));
+}
+
+TEST_P(PayrollContract, LookupsByNumberMatchTheWholeNumberExactly)
+{
+    addEmployee("12345678901234567890", "Long", "Number", QVariant(), QVariant(), QVariant());
+    save(QStringLiteral("12345678901234567890"), at(15, 7, 30), QStringLiteral("1"));
+    for (const char *other : {"123456789012345678901", "1234567890123456789", "12345678901234567890x"}) {
+        const auto last = db->getEmployeeLastHandPunch(QString::fromLatin1(other));
+        ASSERT_TRUE(last.ok()) << other;
+        EXPECT_TRUE(last.value.isEmpty()) << other;
+        const auto logs = db->getEmployeeLogs2(QString::fromLatin1(other), QStringLiteral("12/15/2026"),
+                                               QStringLiteral("12/15/2026"));
+        ASSERT_TRUE(logs.ok()) << other;
+        EXPECT_TRUE(logs.value.isEmpty()) << other;
+    }
+    EXPECT_EQ(db->getEmployeeLastHandPunch(QStringLiteral("12345678901234567890")).value.rowCount(), 1);
 }
 
 TEST_P(PayrollContract, RecentLogsRefuseAPeriodNotWrittenMonthFirst)
