@@ -2,7 +2,7 @@
 
 #include "database/server/ServerErrorText.h"
 
-#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
 

@@ -10,8 +10,9 @@ namespace {
 
 // SQL_SS_TIME2_STRUCT: three SQLUSMALLINT (hour, minute, second), two bytes of padding and an
 // SQLUINTEGER fraction in nanoseconds, in this machine's byte order. Qt reads an unknown type
-// into a buffer as wide as the column's display size (8 for time(0)), so the fraction may be
-// cut off and bytes of no meaning may follow: hour, minute and second are always whole.
+// into a buffer as wide as the column's display size (8 for time(0)): then the fraction is cut
+// off and the buffer it grows for a second read holds bytes of no meaning. Hour, minute and
+// second are always whole; the fraction counts only when exactly the whole struct came.
 QVariant fromStructBytes(const QByteArray &bytes)
 {
     if (bytes.size() < 6)
@@ -21,7 +22,7 @@ QVariant fromStructBytes(const QByteArray &bytes)
     const int minute = qFromUnaligned<quint16>(data + 2);
     const int second = qFromUnaligned<quint16>(data + 4);
     int milliseconds = 0;
-    if (bytes.size() >= 12) {
+    if (bytes.size() == 12) {
         const quint32 fraction = qFromUnaligned<quint32>(data + 8);
         if (fraction >= 1000000000u)
             return {};

@@ -63,8 +63,9 @@ TEST(SqlServerTimeValues, TextAndDriverBytesBecomeTimesAndAnythingElseFails)
     for (const Case &c : cases) {
         const DbResult<QVariant> time = SqlServerTimeValues::toTime(c.value);
         EXPECT_EQ(time.ok(), !c.fails) << c.what;
-        if (!c.fails)
+        if (!c.fails) {
             EXPECT_EQ(time.value, c.expected) << c.what;
+        }
     }
 }
 
