@@ -308,7 +308,7 @@ EXEC #Expect N'extreme dates: 12/31/9999 as the to-date, both punches found', @O
 DECLARE @Got nvarchar(2000) = N'';
 SELECT @Got = @Got + [Day] + N' ' + ISNULL([Time In], N'NULL') + N' ' + ISNULL([Time Out], N'NULL') + N'; '
 FROM @Record ORDER BY Seq;
-SET @Ok = CASE WHEN @Got = N'Friday 07:00:05 NULL; Friday NULL 23:59:59; ' THEN 1 ELSE 0 END;
+SET @Ok = CASE WHEN @Got = N'Friday 07:00:05 23:59:59; ' THEN 1 ELSE 0 END;
 EXEC #Expect N'extreme dates: days before 1900 are named', @Ok, @Got;
 GO
 

@@ -136,12 +136,13 @@ Result EmbeddedProcedures::getEmployeeLogs2(const QStringList &arguments)
         return Result::failure(QStringLiteral("The period %1 - %2 is not of the form MM/dd/yyyy.")
                                    .arg(arguments.at(4), arguments.at(5)));
     const QString fromText = from.toString(PunchDateFormat::kStoredDate);
-    const QString toText = to.addDays(1).toString(PunchDateFormat::kStoredDate);
+    // The to-date's last second, not the next day: 12/31/9999 has none, and "10000-..." sorts before "9999-...".
+    const QString toText = to.toString(PunchDateFormat::kStoredDate) + QStringLiteral(" 23:59:59");
 
     QString text = QStringLiteral(
         "SELECT p.TransDate, p.TransType, p.empnum, m.Lastname, m.Firstname, m.MiddleName "
         "FROM tbcHandPunch p LEFT JOIN tbpMaster m ON m.empnum = p.empnum "
-        "WHERE p.TransDate >= ? AND p.TransDate < ? ");
+        "WHERE p.TransDate >= ? AND p.TransDate <= ? ");
     QVariantList values{fromText, toText};
     if (!empNum.isEmpty()) {
         text += QStringLiteral("AND p.empnum = ? ");
@@ -228,9 +229,9 @@ Result EmbeddedProcedures::dtrInqueryInitialized(const QStringList &arguments)
     QSqlQuery punches(m_db);
     QString error;
     if (!run(punches, QStringLiteral("SELECT TransDate, TransType FROM tbcHandPunch WHERE empnum = ? "
-                                     "AND TransDate >= ? AND TransDate < ? ORDER BY TransDate, id"),
+                                     "AND TransDate >= ? AND TransDate <= ? ORDER BY TransDate, id"),
              {empNum, from.toString(PunchDateFormat::kStoredDate),
-              to.addDays(1).toString(PunchDateFormat::kStoredDate)},
+              to.toString(PunchDateFormat::kStoredDate) + QStringLiteral(" 23:59:59")},
              &error))
         return Result::failure(error);
 

@@ -308,12 +308,12 @@ TEST_P(PayrollContract, ExtremeDatesKeepTheirDigitsAndTheirDays)
                     .ok());
     const auto record = db->dtrInquery(QStringLiteral("10201"));
     ASSERT_TRUE(record.ok()) << record.status.description().toStdString();
-    ASSERT_EQ(record.value.rowCount(), 2);
-    const QLocale english(QLocale::English);
-    EXPECT_EQ(record.value.value(0, QStringLiteral("Day")).toString(), english.dayName(early.date().dayOfWeek()));
+    // The TIME IN and the TIME OUT after it make one pair, on the day of the TIME IN.
+    ASSERT_EQ(record.value.rowCount(), 1);
+    EXPECT_EQ(record.value.value(0, QStringLiteral("Day")).toString(),
+              QLocale(QLocale::English).dayName(early.date().dayOfWeek()));
     EXPECT_EQ(record.value.value(0, QStringLiteral("Time In")), QVariant(early.time()));
-    EXPECT_EQ(record.value.value(1, QStringLiteral("Day")).toString(), english.dayName(late.date().dayOfWeek()));
-    EXPECT_EQ(record.value.value(1, QStringLiteral("Time Out")), QVariant(late.time()));
+    EXPECT_EQ(record.value.value(0, QStringLiteral("Time Out")), QVariant(late.time()));
 }
 
 TEST_P(PayrollContract, LookupsByNumberMatchTheWholeNumberExactly)
