@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 namespace {
 
 class SettingsLoaderTest : public ::testing::Test
@@ -74,6 +76,7 @@ TEST_F(SettingsLoaderTest, FileValuesAndCommandLineOverrides)
     EXPECT_EQ(fromFile.settings.database.server, QStringLiteral("db1"));
     EXPECT_EQ(fromFile.settings.database.port, 1444);
     EXPECT_EQ(fromFile.settings.database.password, QStringLiteral("p;a}ss\"word"));
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0) << "a process holding the password must not leave it in a core file";
 
     const auto overridden = load({"--config", ini, "--site-code", "PASKEN", "--connection-mode", "", "--database", "/x.db"});
     ASSERT_TRUE(overridden.ok());
