@@ -119,7 +119,7 @@ std::unique_ptr<SimulatedReaderDevices> SimulatedReaderDevices::listen(const QSt
 void SimulatedReaderDevices::acceptAll()
 {
     for (;;) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
