@@ -144,8 +144,9 @@ TEST(ServerTls, ACleartextPasswordRequestGetsNothingInAnyMode)
         EXPECT_FALSE(opened.ok()) << c.what;
         const QString why = opened.status.description();
         EXPECT_FALSE(why.contains(kPassword)) << c.what;
-        if (c.fakeSpeaksTls || c.tls == DatabaseSettings::Tls::Off)
+        if (c.fakeSpeaksTls || c.tls == DatabaseSettings::Tls::Off) {
             EXPECT_TRUE(why.contains(QLatin1String("not sent"))) << c.what << ": " << why.toStdString();
+        }
         const QByteArray received = fake.received();
         EXPECT_FALSE(received.contains(kPassword.toUtf8())) << c.what;
         EXPECT_TRUE(received.isEmpty()) << c.what << ": the fake received " << received.size() << " bytes";
