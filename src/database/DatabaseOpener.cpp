@@ -2,6 +2,9 @@
 
 #include "EmbeddedConnection.h"
 #include "ServerConnection.h"
+#include "database/OwnerOnlyFile.h"
+
+#include <QDebug>
 
 DatabaseOpener::DatabaseOpener(DatabaseSettings settings, QString hostName)
     : m_settings(std::move(settings)), m_hostName(std::move(hostName))
@@ -17,6 +20,10 @@ DbResult<std::unique_ptr<DbSession>> DatabaseOpener::open(const QString &server,
         auto opened = EmbeddedConnection::open(m_settings.file, m_hostName);
         if (!opened.ok())
             return Result::failure(opened.status.description());
+        if (OwnerOnlyFile::othersMayRead(m_settings.file))
+            qWarning().noquote() << QStringLiteral("The database file %1 can be read by other users of this computer "
+                                                   "(fingerprints, photos): chmod 600 it.")
+                                        .arg(m_settings.file);
         return Result{std::move(opened.value), DbStatus::success()};
     }
     case DatabaseSettings::Kind::SqlServer:

@@ -23,3 +23,27 @@ QString databaseKindName(DatabaseSettings::Kind kind)
     }
     return {};
 }
+
+bool parseDatabaseTls(const QString &text, DatabaseSettings::Tls *tls)
+{
+    const QString name = text.trimmed().toLower();
+    if (name == QLatin1String("verify"))
+        *tls = DatabaseSettings::Tls::Verify;
+    else if (name == QLatin1String("require"))
+        *tls = DatabaseSettings::Tls::Require;
+    else if (name == QLatin1String("off"))
+        *tls = DatabaseSettings::Tls::Off;
+    else
+        return false;
+    return true;
+}
+
+QString databaseTlsName(DatabaseSettings::Tls tls)
+{
+    switch (tls) {
+    case DatabaseSettings::Tls::Verify: return QStringLiteral("verify");
+    case DatabaseSettings::Tls::Require: return QStringLiteral("require");
+    case DatabaseSettings::Tls::Off: return QStringLiteral("off");
+    }
+    return {};
+}

@@ -7,6 +7,10 @@
 struct DatabaseSettings
 {
     enum class Kind { Embedded, SqlServer, PostgreSql };
+    // How a server connection is protected: Verify encrypts and checks the server's certificate
+    // against caFile and the server's name; Require encrypts without checking who answers; Off
+    // sends everything in the clear and is only ever an explicit choice.
+    enum class Tls { Verify, Require, Off };
 
     Kind kind = Kind::Embedded;
     QString file;                 // the embedded file
@@ -17,8 +21,14 @@ struct DatabaseSettings
     QString database = QStringLiteral("PAYROLL");
     QString tdsVersion = QStringLiteral("7.4");
     QString odbcDriver;           // "": the kind's usual driver name
+    Tls tls = Tls::Verify;        // DatabaseTls
+    QString caFile;               // DatabaseCaFile: the authority that signed the server's certificate
 };
 
 // "embedded", "sqlserver", "postgresql"; false for anything else.
 bool parseDatabaseKind(const QString &text, DatabaseSettings::Kind *kind);
 QString databaseKindName(DatabaseSettings::Kind kind);
+
+// "verify", "require", "off"; false for anything else.
+bool parseDatabaseTls(const QString &text, DatabaseSettings::Tls *tls);
+QString databaseTlsName(DatabaseSettings::Tls tls);

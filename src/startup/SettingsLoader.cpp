@@ -1,6 +1,8 @@
 #include "SettingsLoader.h"
 
 #include "SecretFile.h"
+#include "database/SecretMemory.h"
+#include "startup/TrustedFile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -28,6 +30,8 @@ const SettingKey kKeys[] = {
     {"DatabasePasswordFile", "database-password-file", "File holding the password; readable by its owner only."},
     {"TdsVersion", "tds-version", "TDS protocol version for SQL Server (default 7.4)."},
     {"OdbcDriver", "odbc-driver", "ODBC driver name (default: FreeTDS or PostgreSQL Unicode)."},
+    {"DatabaseTls", "database-tls", "verify (default): encrypted, server certificate checked; require; off."},
+    {"DatabaseCaFile", "database-ca-file", "Certificate of the authority that signed the server's certificate."},
     {"FullScreen", "full-screen", "true: centre the kiosk screen on a full-screen window."},
     {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
     {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
@@ -75,6 +79,12 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
             result.error = QStringLiteral("The settings file %1 cannot be read.").arg(file);
             return result;
         }
+        // Whoever may change this file decides where the password goes.
+        const QString untrusted = TrustedFile::untrustedReason(file, QStringLiteral("settings file"));
+        if (!untrusted.isEmpty()) {
+            result.error = untrusted;
+            return result;
+        }
         QSettings ini(file, QSettings::IniFormat);
         if (ini.status() != QSettings::NoError) {
             result.error = QStringLiteral("The settings file %1 is not a valid settings file.").arg(file);
@@ -111,6 +121,15 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
     db.user = values.value(QStringLiteral("DatabaseUser"));
     db.tdsVersion = values.value(QStringLiteral("TdsVersion"), db.tdsVersion);
     db.odbcDriver = values.value(QStringLiteral("OdbcDriver"));
+    if (values.contains(QStringLiteral("DatabaseTls"))
+        && !parseDatabaseTls(values.value(QStringLiteral("DatabaseTls")), &db.tls)) {
+        result.error = QStringLiteral("DatabaseTls must be verify, require or off, not \"%1\".")
+                           .arg(values.value(QStringLiteral("DatabaseTls")));
+        return result;
+    }
+    db.caFile = values.value(QStringLiteral("DatabaseCaFile"));
+    if (!db.caFile.isEmpty())
+        db.caFile = QFileInfo(db.caFile).absoluteFilePath();
     if (values.contains(QStringLiteral("DatabasePort"))) {
         bool ok = false;
         db.port = values.value(QStringLiteral("DatabasePort")).toInt(&ok);
@@ -133,8 +152,10 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
     }
     s.readerSocket = values.value(QStringLiteral("ReaderSocket"));
     if (s.readerSocket.isEmpty()) {
+        // Only a folder of this user's own: in a shared one another user could take the name first.
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        s.readerSocket = (runtime.isEmpty() ? QStringLiteral("/tmp") : runtime) + QStringLiteral("/dtr-reader.sock");
+        if (!runtime.isEmpty())
+            s.readerSocket = runtime + QStringLiteral("/dtr-reader.sock");
     }
 
     // The password never comes from the settings file or the command line themselves.
@@ -146,6 +167,8 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
         result.error = secret.error;
         return result;
     }
+    if (!secret.secret.isEmpty())
+        SecretMemory::keepOutOfCoreDumps();
     db.password = secret.secret;
     return result;
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -252,6 +254,20 @@ TEST(EmbeddedOpen, UnusableFilesAreRefusedAndNothingIsCreated)
     EXPECT_FALSE(EmbeddedConnection::open(dir.path(), QStringLiteral("h")).ok());
     if (geteuid() != 0)   // root reads anything
         EXPECT_FALSE(EmbeddedConnection::open(unreadable, QStringLiteral("h")).ok());
+}
+
+TEST(EmbeddedCreate, ANewFileIsReadableByItsOwnerOnlyWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("payroll.db"));
+    const mode_t saved = ::umask(0);
+    auto created = EmbeddedConnection::create(path, QStringLiteral("h"));
+    ::umask(saved);
+    ASSERT_TRUE(created.ok()) << created.status.description().toStdString();
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_FALSE(EmbeddedConnection::create(path, QStringLiteral("h")).ok()) << "an existing file is never replaced";
 }
 
 TEST(ControlCode, IsTypeDateAndCheckNumber)

@@ -88,7 +88,8 @@ TEST(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
         {QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database-kind"),
          QStringLiteral("postgresql"), QStringLiteral("--database-server"), admin.server,
          QStringLiteral("--database-port"), QString::number(admin.port), QStringLiteral("--database-user"), user,
-         QStringLiteral("--database-password-file"), passwordFile, QStringLiteral("--reader"),
+         QStringLiteral("--database-password-file"), passwordFile,
+         QStringLiteral("--database-ca-file"), admin.caFile, QStringLiteral("--reader"),
          QStringLiteral("simulated"), QStringLiteral("--reader-socket"), socket});
     ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
 

@@ -22,23 +22,24 @@ inline bool givenTestServer(DatabaseSettings &settings)
 class PrivateTestServer
 {
 public:
-    // Starts the server and fills settings (loopback, its port, superuser "postgres" and its password).
+    // Starts the server and fills settings (loopback, its port, superuser "postgres", its password, its CA).
     bool start()
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(DTR_WITH_POSTGRES),
                         {QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD\"; read stop")});
+                         QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD $DTR_TEST_PG_CAFILE\"; read stop")});
         if (!m_process.waitForReadyRead(60000))
             return false;
         const QStringList line = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
-        if (line.size() != 2)
+        if (line.size() != 3)
             return false;
         settings.kind = DatabaseSettings::Kind::PostgreSql;
         settings.server = QStringLiteral("127.0.0.1");
         settings.port = line.at(0).toInt();
         settings.user = QStringLiteral("postgres");
         settings.password = line.at(1);
+        settings.caFile = line.at(2); // its own authority, not the shared server's
         return true;
     }
 

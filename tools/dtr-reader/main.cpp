@@ -11,20 +11,25 @@
 #include "fingerprint/sdk/RawSample.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalSocket>
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char kUsage[] = "Usage: dtr-reader [--socket PATH] place EMPNUM [--finger 1|2] | place --impostor | place --image FILE"
                       " | connect | disconnect\n";
 
+// The kiosk's socket in this user's runtime folder; "" without one (never a shared folder).
 QString defaultSocket()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return (runtime.isEmpty() ? QStringLiteral("/tmp") : runtime) + QStringLiteral("/dtr-reader.sock");
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/dtr-reader.sock");
 }
 
 int fail(const QString &message)
@@ -36,10 +41,25 @@ int fail(const QString &message)
 // Sends one request and prints the reader's answer; 0 when it said OK.
 int send(const QString &socketPath, const QByteArray &request)
 {
+    if (socketPath.isEmpty())
+        return fail(QStringLiteral("XDG_RUNTIME_DIR is not set: give the kiosk's socket with --socket PATH"));
+    // A finger goes only to a kiosk of this user: the socket file and the process listening on it.
+    struct stat st{};
+    if (::lstat(QFile::encodeName(socketPath).constData(), &st) == 0 && (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()))
+        return fail(QStringLiteral("%1 is not a socket of this user's (owner %2); nothing was sent")
+                        .arg(socketPath)
+                        .arg(st.st_uid));
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(3000))
         return fail(QStringLiteral("no kiosk reader at %1 (%2)").arg(socketPath, socket.errorString()));
+    ucred peer{};
+    socklen_t peerSize = sizeof(peer);
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &peerSize) != 0
+        || peer.uid != ::getuid())
+        return fail(QStringLiteral("the process listening on %1 belongs to another user (uid %2); nothing was sent")
+                        .arg(socketPath)
+                        .arg(peer.uid));
     socket.write(request);
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(3000)) {
     }

@@ -3,6 +3,7 @@
 #include "EmbeddedProcedures.h"
 #include "EmbeddedSchema.h"
 #include "SqlResultReader.h"
+#include "database/OwnerOnlyFile.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -76,6 +77,10 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::create(const Q
     using Result = DbResult<std::unique_ptr<EmbeddedConnection>>;
     if (QFileInfo::exists(path))
         return Result::failure(QStringLiteral("%1 already exists.").arg(path));
+    // Fingerprints and photos: made owner-only before SQLite writes a byte (its journals copy the mode).
+    QString error;
+    if (!OwnerOnlyFile::createEmpty(path, &error))
+        return Result::failure(error);
     Result result = connect(path, hostName);
     if (!result.ok())
         return result;

@@ -78,6 +78,13 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
             bare(key, v, setting);
     };
 
+    // The CA file travels inside psqlODBC's braced libpq options: libpq's own quoting inside,
+    // and nothing that could end the braces or the option.
+    const bool pinsCa = !freeTds && settings.tls == DatabaseSettings::Tls::Verify && !settings.caFile.isEmpty();
+    if (pinsCa && (!isBareValue(settings.caFile) || hasNul(settings.caFile)))
+        return Result::failure(QStringLiteral("The DatabaseCaFile setting holds \";\", \"{\", \"}\", a control character "
+                                              "or blanks at an end, which the PostgreSQL ODBC driver cannot take."));
+
     braced("DRIVER", driver);
     value("SERVER", settings.server, "DatabaseServer");
     text += QStringLiteral("PORT=%1;").arg(port);
@@ -90,17 +97,47 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         braced("ClientCharset", QStringLiteral("UTF-8"));
         braced("WSID", hostName);
         braced("APP", hostName);
+        // FreeTDS takes the authority and the name check only from freetds.conf ("ca file",
+        // "check certificate hostname"); the connection string can only insist on encryption.
+        if (settings.tls != DatabaseSettings::Tls::Off)
+            braced("Encryption", QStringLiteral("require"));
     } else {
+        // verify-full: encrypted, the certificate signed by the authority and naming the server.
+        // channel_binding=require: libpq answers no password request but SCRAM bound to this TLS
+        // session, so a cleartext or MD5 request gets nothing (libpq 15 has no require_auth).
+        switch (settings.tls) {
+        case DatabaseSettings::Tls::Verify: text += QLatin1String("SSLMode=verify-full;"); break;
+        case DatabaseSettings::Tls::Require: text += QLatin1String("SSLMode=require;"); break;
+        case DatabaseSettings::Tls::Off: text += QLatin1String("SSLMode=disable;"); break;
+        }
         // A dead peer is noticed even when no packet comes back: keepalives while idle, and
         // unacknowledged data given up after 20 s (the statement timeout is enforced by the
         // server, so it cannot end a wait on a server that vanished).
-        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000};");
+        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000");
+        if (settings.tls != DatabaseSettings::Tls::Off)
+            text += QLatin1String(" channel_binding=require");
+        if (pinsCa) {
+            QString path = settings.caFile;
+            path.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+            text += QLatin1String(" sslrootcert='") + path + QLatin1Char('\'');
+        }
+        text += QLatin1String("};");
     }
     if (!refused.isEmpty())
         return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "
                                               "blanks at an end, which the PostgreSQL ODBC driver cannot take.")
                                    .arg(refused));
     return {text, DbStatus::success()};
+}
+
+QString explainFailure(const DatabaseSettings &settings, const QString &driverText)
+{
+    if (settings.kind == DatabaseSettings::Kind::PostgreSql && driverText.contains(QLatin1String("channel binding")))
+        return QStringLiteral("The server %1 did not ask for the password by SCRAM over the encrypted connection (it "
+                              "asked for a cleartext or MD5 password, or a pooler in between cannot bind SCRAM to "
+                              "TLS), so the password was not sent. Driver: %2")
+            .arg(settings.server, driverText);
+    return driverText;
 }
 
 } // namespace OdbcConnectionString

@@ -10,6 +10,9 @@
 // "}" inside is doubled) wherever the driver reads braces: every value for
 // FreeTDS; the driver name and the password for psqlODBC, which takes its
 // other values as they stand and so cannot carry ";", "{" or "}" in them.
+// DatabaseTls decides encryption: PostgreSQL verify-full (DatabaseCaFile, else
+// libpq's default root certificate) or require, both answering only SCRAM bound
+// to the TLS session; SQL Server encryption required. Off is plain text.
 namespace OdbcConnectionString {
 
 // The value in braces: "{" + value with every "}" doubled + "}".
@@ -27,5 +30,9 @@ int defaultPort(DatabaseSettings::Kind kind);
 // the setting but never showing the password, when a value cannot be carried.
 DbResult<QString> build(const DatabaseSettings &settings, const QString &database, const QString &user,
                         const QString &password, const QString &hostName);
+
+// The driver's sign-on failure with what it means for this kiosk: a refused password request
+// says that the password was withheld and why. Never adds the password.
+QString explainFailure(const DatabaseSettings &settings, const QString &driverText);
 
 } // namespace OdbcConnectionString

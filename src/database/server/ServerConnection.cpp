@@ -5,6 +5,8 @@
 #include "database/server/ServerErrorText.h"
 #include "database/server/SqlServerArguments.h"
 #include "database/server/SqlServerTimeValues.h"
+#include "database/SecretMemory.h"
+#include "database/server/PostgreSqlPasswordCheck.h"
 #include "SqlResultReader.h"
 
 #include <QAtomicInt>
@@ -87,9 +89,16 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("The embedded database is not a server."));
     if (settings.server.trimmed().isEmpty())
         return Result::failure(QStringLiteral("No database server is set."));
-    const DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
+    DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
+    if (settings.kind == DatabaseSettings::Kind::PostgreSql && settings.tls == DatabaseSettings::Tls::Off) {
+        const DbStatus asked = PostgreSqlPasswordCheck::serverAsksSafely(
+            settings.server, settings.port > 0 ? settings.port : OdbcConnectionString::defaultPort(settings.kind), user,
+            database, timeouts.loginSeconds * 1000);
+        if (!asked.ok())
+            return Result::failure(asked.description());
+    }
 
     const QString name = nextConnectionName();
     std::unique_ptr<ServerConnection> connection(new ServerConnection(name, settings.kind, timeouts));
@@ -98,8 +107,11 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("Qt's ODBC driver (QODBC) is not installed."));
     db.setDatabaseName(connectionString.value);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds));
-    if (!db.open()) {
-        QString reason = errorText(db.lastError());
+    const bool opened = db.open();
+    db.setDatabaseName(QString()); // the password's copy inside the string is wiped next
+    SecretMemory::wipe(connectionString.value);
+    if (!opened) {
+        QString reason = OdbcConnectionString::explainFailure(settings, errorText(db.lastError()));
         if (!password.isEmpty())
             reason.replace(password, QStringLiteral("***"));
         return Result::failure(reason);

@@ -1,13 +1,57 @@
 #include "SimulatedReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace fpsdk {
 
 namespace {
 constexpr int kLineLimit = 128;
 constexpr int kStallMilliseconds = 5000;
+constexpr int kAcceptPauseMilliseconds = 100;
+
+// Binds a listening Unix socket at path; errno set on failure.
+int bindListener(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof(address.sun_path))) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::chmod(path.constData(), 0600) != 0 || ::listen(fd, 16) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+// True when a process accepts connections at path.
+bool someoneListens(const QString &path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool listening = probe.waitForConnected(1000);
+    probe.abort();
+    return listening;
+}
 } // namespace
 
 Status SimulatedReaderDevice::subscribe(int priority, QWidget *window)
@@ -18,22 +62,85 @@ Status SimulatedReaderDevice::subscribe(int priority, QWidget *window)
     return Status::Ok;
 }
 
-SimulatedReaderDevices::SimulatedReaderDevices()
+SimulatedReaderDevices::SimulatedReaderDevices() = default;
+
+SimulatedReaderDevices::~SimulatedReaderDevices()
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &SimulatedReaderDevices::onNewConnection);
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        QFile::remove(m_path);
+    }
 }
 
 std::unique_ptr<SimulatedReaderDevices> SimulatedReaderDevices::listen(const QString &socketPath, QString *error)
 {
-    std::unique_ptr<SimulatedReaderDevices> devices(new SimulatedReaderDevices());
-    QLocalServer::removeServer(socketPath);
-    if (!devices->m_server.listen(socketPath)) {
-        *error = QStringLiteral("The simulated reader cannot listen on %1: %2")
-                     .arg(socketPath, devices->m_server.errorString());
+    if (socketPath.isEmpty()) {
+        *error = QStringLiteral("The simulated reader needs a folder of this user's own for its socket, and "
+                                "XDG_RUNTIME_DIR is not set: set ReaderSocket (--reader-socket) to a path in such a folder.");
         return nullptr;
     }
+    // In a folder others can write to, another user could take the name first and receive the fingers.
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    struct stat st{};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077)) {
+        *error = QStringLiteral("The simulated reader's socket %1 is in the folder %2, which is not this user's alone "
+                                "(it must belong to this user with mode 0700, like XDG_RUNTIME_DIR).")
+                     .arg(socketPath, folder);
+        return nullptr;
+    }
+    const QByteArray path = QFile::encodeName(socketPath);
+    int fd = bindListener(path);
+    if (fd < 0 && errno == EADDRINUSE) {
+        if (someoneListens(socketPath)) {
+            *error = QStringLiteral("Another kiosk already uses the simulated reader at %1.").arg(socketPath);
+            return nullptr;
+        }
+        // Left behind by a kiosk that ended: ours to replace, if it is a socket of ours.
+        if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid()) {
+            ::unlink(path.constData());
+            fd = bindListener(path);
+        } else {
+            errno = EEXIST;
+        }
+    }
+    if (fd < 0) {
+        *error = QStringLiteral("The simulated reader cannot listen on %1: %2")
+                     .arg(socketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    std::unique_ptr<SimulatedReaderDevices> devices(new SimulatedReaderDevices());
+    devices->m_listener = fd;
+    devices->m_path = socketPath;
+    devices->m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, devices.get());
+    connect(devices->m_notifier, &QSocketNotifier::activated, devices.get(), &SimulatedReaderDevices::acceptAll);
     return devices;
+}
+
+void SimulatedReaderDevices::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: the waiting client stays queued; try again shortly.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptPauseMilliseconds, this, [this] {
+                    m_notifier->setEnabled(true);
+                    acceptAll();
+                });
+            }
+            return;
+        }
+        auto *socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        onNewConnection(socket);
+    }
 }
 
 ReaderDevice *SimulatedReaderDevices::item(int position)
@@ -41,23 +148,21 @@ ReaderDevice *SimulatedReaderDevices::item(int position)
     return m_attached && position == 1 ? &m_device : nullptr;
 }
 
-void SimulatedReaderDevices::onNewConnection()
+void SimulatedReaderDevices::onNewConnection(QLocalSocket *socket)
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        m_pending.insert(socket, Pending());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
-            socket->deleteLater();
-        });
-        // A client that stops half-way is dropped rather than holding memory.
-        QTimer::singleShot(kStallMilliseconds, socket, [this, socket] {
-            if (m_pending.contains(socket))
-                answer(socket, "ERROR request not completed in time\n");
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
+    m_pending.insert(socket, Pending());
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        m_pending.remove(socket);
+        socket->deleteLater();
+    });
+    // A client that stops half-way is dropped rather than holding memory.
+    QTimer::singleShot(kStallMilliseconds, socket, [this, socket] {
+        if (m_pending.contains(socket))
+            answer(socket, "ERROR request not completed in time\n");
+    });
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
 }
 
 void SimulatedReaderDevices::answer(QLocalSocket *socket, const QByteArray &reply)

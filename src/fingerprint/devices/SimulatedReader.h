@@ -3,9 +3,9 @@
 #include "DeviceBackend.h"
 
 #include <QHash>
-#include <QLocalServer>
 
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace fpsdk {
 
@@ -32,8 +32,11 @@ class SimulatedReaderDevices : public ReaderDevices
 {
     Q_OBJECT
 public:
-    // Listens on socketPath; a stale socket file left by an ended kiosk is replaced.
+    // Listens on socketPath, which must lie in a folder of this user's alone (the
+    // runtime folder): refused, saying why, for an empty path, a shared folder, or a
+    // path where another kiosk listens. A stale socket of an ended kiosk is replaced.
     static std::unique_ptr<SimulatedReaderDevices> listen(const QString &socketPath, QString *error);
+    ~SimulatedReaderDevices() override;
 
     int count() const override { return m_attached ? 1 : 0; }
     ReaderDevice *item(int position) override;
@@ -44,7 +47,8 @@ public:
 
 private:
     SimulatedReaderDevices();
-    void onNewConnection();
+    void onNewConnection(QLocalSocket *socket);
+    void acceptAll();
     void onReadyRead(QLocalSocket *socket);
     void answer(QLocalSocket *socket, const QByteArray &reply);
 
@@ -58,7 +62,11 @@ private:
         QByteArray line;
     };
 
-    QLocalServer m_server;
+    // Our own listener rather than QLocalServer, which closes itself for good when accept()
+    // fails for want of file descriptors; this one pauses and resumes.
+    int m_listener = -1;
+    QString m_path;
+    QSocketNotifier *m_notifier = nullptr;
     SimulatedReaderDevice m_device;
     bool m_attached = true;
     QHash<QLocalSocket *, Pending> m_pending;

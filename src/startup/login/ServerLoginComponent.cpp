@@ -2,6 +2,7 @@
 
 #include "ConnectionOpener.h"
 #include "SignInDialog.h"
+#include "database/SecretMemory.h"
 
 ServerLoginComponent::ServerLoginComponent(ConnectionOpener &opener, QString server, DialogRunner runDialog)
     : m_opener(opener), m_server(std::move(server)), m_runDialog(std::move(runDialog))
@@ -26,6 +27,7 @@ void ServerLoginComponent::showMain()
 QString ServerLoginComponent::attempt(const QString &user, const QString &password)
 {
     m_session.reset();
+    SecretMemory::keepOutOfCoreDumps(); // a typed password is a secret in this process from now on
     auto opened = m_opener.open(m_server, user, QStringLiteral("PAYROLL"), password);
     if (!opened.ok() || !opened.value)
         return QStringLiteral("Sign-in failed: %1").arg(opened.status.description());

@@ -73,6 +73,7 @@ void SignInDialog::tryToSignIn()
     QGuiApplication::restoreOverrideCursor();
     m_ok->setEnabled(true);
     if (reason.isEmpty()) {
+        m_password->clear(); // the connection is made: the window keeps no copy
         accept();
         return;
     }

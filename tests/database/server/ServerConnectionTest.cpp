@@ -86,7 +86,7 @@ TEST(OdbcConnectionString, FreeTdsCarriesEveryHostileValueIntact)
         {"DRIVER", "FreeTDS"},        {"SERVER", "db;DATABASE=master"}, {"PORT", "1433"},
         {"DATABASE", "PAY}ROLL"},     {"UID", "clerk;PWD=x"},           {"PWD", kHostile},
         {"TDS_VERSION", "7.4}"},      {"CLIENTCHARSET", "UTF-8"},       {"WSID", "kiosk{01}"},
-        {"APP", "kiosk{01}"},
+        {"APP", "kiosk{01}"},          {"ENCRYPTION", "require"},
     };
     EXPECT_EQ(pairs, expected);
 }

@@ -3,13 +3,17 @@
 #include "LibfprintReader.h"
 #include "SimulatedReader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -107,6 +111,115 @@ TEST_F(SimulatedReaderTest, BadRequestsAreAnsweredAndCostNoMemory)
     struct stat st{};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & (S_IRWXG | S_IRWXO), 0u);
+}
+
+TEST(SimulatedReaderListen, RefusedWithoutAPrivateFolderAndForASecondKiosk)
+{
+    QString error;
+    EXPECT_FALSE(fpsdk::SimulatedReaderDevices::listen(QString(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("XDG_RUNTIME_DIR"))) << error.toStdString();
+
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QDir(dir.path()).mkdir(QStringLiteral("shared"));
+    ::chmod(QFile::encodeName(shared).constData(), 0777);
+    error.clear();
+    EXPECT_FALSE(fpsdk::SimulatedReaderDevices::listen(shared + QStringLiteral("/reader.sock"), &error));
+    EXPECT_TRUE(error.contains(shared)) << error.toStdString();
+
+    // A socket left by a kiosk that ended is replaced; one in use is not taken over.
+    const QString path = dir.filePath(QStringLiteral("reader.sock"));
+    {
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, QFile::encodeName(path).constData());
+        ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(stale);
+    }
+    auto first = fpsdk::SimulatedReaderDevices::listen(path, &error);
+    ASSERT_TRUE(first) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(fpsdk::SimulatedReaderDevices::listen(path, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("Another kiosk"))) << error.toStdString();
+    EXPECT_EQ(request(path, "CONNECT\n"), QByteArray("OK")) << "the first kiosk keeps its reader";
+}
+
+TEST(SimulatedReaderListen, SurvivesRunningOutOfFileDescriptors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reader.sock"));
+    QString error;
+    auto devices = fpsdk::SimulatedReaderDevices::listen(path, &error);
+    ASSERT_TRUE(devices) << error.toStdString();
+
+    // Every descriptor taken but one, which the client's socket gets: the kiosk cannot accept it.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> spare;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        spare.push_back(fd);
+    ::close(spare.back());
+    spare.pop_back();
+    QLocalSocket client;
+    client.connectToServer(path);
+    const bool connected = client.waitForConnected(2000);
+    QTest::qWait(300); // the listener meets EMFILE here
+    for (int fd : spare)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(connected);
+
+    client.write("CONNECT\n");
+    QByteArray reply;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        reply += client.readAll();
+        return reply.endsWith('\n');
+    }, 3000));
+    EXPECT_EQ(reply.trimmed(), QByteArray("OK"));
+    EXPECT_EQ(request(path, "CONNECT\n"), QByteArray("OK")) << "the listener accepts again";
+}
+
+// dtr-reader hands a finger only to a socket, and a listener, of its own user.
+TEST(DtrReader, ASocketOfAnotherUserIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a socket of another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString path = dir.filePath(QStringLiteral("dtr-reader.sock"));
+    const int squatter = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(path).constData());
+    ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(squatter, 4), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    QProcess reader;
+    reader.start(QStringLiteral(DTR_READER_PROGRAM), {QStringLiteral("--socket"), path, QStringLiteral("connect")});
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_NE(reader.exitCode(), 0);
+    EXPECT_TRUE(reader.readAllStandardError().contains("nothing was sent"));
+    // Nobody connected to the squatter.
+    ::fcntl(squatter, F_SETFL, O_NONBLOCK);
+    const int accepted = ::accept(squatter, nullptr, nullptr);
+    EXPECT_LT(accepted, 0);
+    if (accepted >= 0)
+        ::close(accepted);
+    ::close(squatter);
+
+    // Without a runtime folder and without --socket it refuses too, rather than use a shared one.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    reader.setProcessEnvironment(environment);
+    reader.start(QStringLiteral(DTR_READER_PROGRAM), {QStringLiteral("connect")});
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_NE(reader.exitCode(), 0);
+    EXPECT_TRUE(reader.readAllStandardError().contains("XDG_RUNTIME_DIR"));
 }
 
 // Writes one image to the virtual-image driver's socket: width, height (native int32), grey bytes.
