@@ -95,7 +95,9 @@ void buildClocks(QWidget *form, FormHost &host)
     // The clock has no timer of its own: the host feeds it the time.
     auto *timer = new QTimer(form);
     timer->setInterval(1000);
-    QObject::connect(timer, &QTimer::timeout, form, [form] {
+    QObject::connect(timer, &QTimer::timeout, form, [form, &host] {
+        // Following the time is the program's doing, not an edit of the form.
+        FormHost::ProgramUpdate update(host);
         const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
         for (stClock *clock : clocksOn(form))
             clock->setClockTime(now);

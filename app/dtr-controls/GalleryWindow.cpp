@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -29,6 +30,8 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     , m_log(new QListWidget(this))
 {
     setWindowTitle(QStringLiteral("Controls gallery"));
+    m_boxes.setLog([this](const QString &line) { log(line); });
+    m_tabs->setObjectName(QStringLiteral("tabPages"));
     setCentralWidget(m_tabs);
 
     auto *panelDock = new QDockWidget(tr("Properties"), this);
@@ -36,7 +39,7 @@ GalleryWindow::GalleryWindow(QWidget *parent)
     auto *scroll = new QScrollArea(panelDock);
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_panel);
-    scroll->setMinimumWidth(300);
+    scroll->setMinimumWidth(380);
     panelDock->setWidget(scroll);
     addDockWidget(Qt::RightDockWidgetArea, panelDock);
 
@@ -72,7 +75,47 @@ GalleryWindow::GalleryWindow(QWidget *parent)
 
     for (const GalleryPage &page : galleryPages())
         addPage(page);
+    // The panel follows the page on view: it never shows a control of a hidden page.
+    connect(m_tabs, &QTabWidget::currentChanged, this, &GalleryWindow::selectFirstControlOfPage);
     setUserMode(UserMode::DesignMode);
+}
+
+void GalleryWindow::selectFirstControlOfPage(int index)
+{
+    if (index < 0 || index >= m_pages.size())
+        return;
+    const QList<HostedControl *> controls = m_pages[index].host->controls();
+    selectControl(controls.isEmpty() ? nullptr : controls.first());
+}
+
+void GalleryWindow::setToolRun(bool toolRun)
+{
+    m_boxes.setToolRun(toolRun);
+}
+
+bool GalleryWindow::start(UserMode mode, const QString &formPath, QString *error)
+{
+    setUserMode(mode);
+    return formPath.isEmpty() || loadForm(formPath, error);
+}
+
+QSize GalleryWindow::contentSize() const
+{
+    QSize page;
+    for (const Page &p : m_pages) {
+        page = page.expandedTo(p.form->sizeHint());
+        // Pages that scroll inside (the button faces) are measured by what they scroll.
+        for (const QScrollArea *area : p.form->findChildren<QScrollArea *>()) {
+            if (area->widget())
+                page = page.expandedTo(area->widget()->sizeHint() + QSize(40, 80));
+        }
+    }
+    // Room for the tab bar, the menu, the tool bar, the docks and the frame around the page.
+    const QSize extra = size() - m_tabs->size() + QSize(24, 48);
+    QSize wanted = page + extra;
+    if (const QScreen *screen = this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    return wanted;
 }
 
 GalleryWindow::~GalleryWindow() = default;
@@ -83,6 +126,8 @@ void GalleryWindow::addPage(const GalleryPage &page)
     form->setObjectName(QStringLiteral("form") + page.title);
     auto *host = new FormHost(form, m_boxes, this);
     page.build(form, *host);
+    // A page as built is the unchanged form.
+    host->setDirty(false);
     for (HostedControl *control : host->controls())
         watchControl(control);
     connect(host, &FormHost::controlPropertyChanged, this, [this](HostedControl *control, const QString &key) {
@@ -114,6 +159,9 @@ void GalleryWindow::logControlEvent()
 {
     auto *control = qobject_cast<HostedControl *>(sender());
     if (!control)
+        return;
+    // Events raised while the program feeds its controls are not the user's doing.
+    if (auto *host = dynamic_cast<FormHost *>(control->host()); host && host->inProgramUpdate())
         return;
     const QMetaMethod signal = control->metaObject()->method(senderSignalIndex());
     log(QStringLiteral("%1: event %2").arg(control->objectName(), QString::fromLatin1(signal.name())));
@@ -172,6 +220,12 @@ bool GalleryWindow::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+        // The keyboard does not reach a control being designed either: no space-bar click,
+        // no focus moved by the arrows, no access key.
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
             return true;
         default:
             break;
@@ -224,8 +278,17 @@ bool GalleryWindow::saveScreenshots(const QString &directory, QString *error)
         *error = tr("cannot make %1").arg(directory);
         return false;
     }
-    auto save = [&](QWidget *widget, const QString &name) {
+    auto save = [&](QWidget *page, const QString &name, bool whole = true) {
         QApplication::processEvents();
+        // A page that scrolls inside is taken whole: the widget it scrolls, not the viewport.
+        QWidget *widget = page;
+        for (QScrollArea *area : page->findChildren<QScrollArea *>()) {
+            if (whole && area->isVisible() && area->widget()) {
+                widget = area->widget();
+                widget->resize(widget->size().expandedTo(widget->sizeHint()));
+                break;
+            }
+        }
         const QString path = dir.filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(path)) {
             *error = tr("cannot write %1").arg(path);
@@ -249,7 +312,7 @@ bool GalleryWindow::saveScreenshots(const QString &directory, QString *error)
             page.page.applyState(page.form, states.first());
         if (!page.host->controls().isEmpty()) {
             selectControl(page.host->controls().first());
-            if (!save(this, base + QStringLiteral("-window")))
+            if (!save(this, base + QStringLiteral("-window"), false))
                 return false;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GalleryPages.h"
-#include "QtMessageBoxes.h"
+#include "GalleryMessageBoxes.h"
 #include "UserMode.h"
 
 #include <QMainWindow>
@@ -30,14 +30,23 @@ public:
     ~GalleryWindow() override;
 
     void setUserMode(UserMode mode);
+    // A tool run (pictures from the command line) never waits on a modal box: messages go to
+    // the log.
+    void setToolRun(bool toolRun);
+    // The start from the command line: the mode first, so that a form loaded for run mode
+    // never shows design-time messages, then the form (when formPath is not empty).
+    bool start(UserMode mode, const QString &formPath, QString *error);
+    // A size that shows the largest page whole, within the screen's free area.
+    QSize contentSize() const;
     // Shows control in the property panel and frames it while designing.
     void selectControl(HostedControl *control);
     HostedControl *selectedControl() const;
     // Fail with *error set; a failed load leaves every control as it was.
     bool saveForm(const QString &path, QString *error);
     bool loadForm(const QString &path, QString *error);
-    // Grabs every page in each of its screenshot states to DIR/<page>-<state>.png, plus the
-    // window in design mode with the property panel. Fails when a file cannot be written.
+    // Grabs every page in each of its screenshot states to DIR/<page>-<state>.png (the whole
+    // page, also where it scrolls), plus the window in design mode with the property panel.
+    // Fails when a file cannot be written.
     bool saveScreenshots(const QString &directory, QString *error);
 
 protected:
@@ -50,6 +59,7 @@ private:
     void addPage(const GalleryPage &page);
     void watchControl(HostedControl *control);
     void log(const QString &line);
+    void selectFirstControlOfPage(int index);
 
     struct Page
     {
@@ -58,7 +68,7 @@ private:
         FormHost *host;
     };
 
-    QtMessageBoxes m_boxes;
+    GalleryMessageBoxes m_boxes;
     QTabWidget *m_tabs;
     PropertyPanel *m_panel;
     QListWidget *m_log;

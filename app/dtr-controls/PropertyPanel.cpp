@@ -7,7 +7,11 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QLabel>
+#include <QComboBox>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMetaEnum>
+#include <QPixmap>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QSpinBox>
@@ -21,6 +25,7 @@ PropertyPanel::PropertyPanel(QWidget *parent)
     , m_editors(new QWidget(this))
     , m_form(new QFormLayout(m_editors))
 {
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto *layout = new QVBoxLayout(this);
     m_title->setWordWrap(true);
     layout->addWidget(m_title);
@@ -62,7 +67,16 @@ void PropertyPanel::rebuild()
                 refresh();
             }
         };
-        switch (property.typeId()) {
+        // Enumerations by their names; a stored value without a name shows blank.
+        if (property.isEnumType()) {
+            auto *combo = new QComboBox(m_editors);
+            const QMetaEnum names = property.enumerator();
+            for (int k = 0; k < names.keyCount(); ++k)
+                combo->addItem(QStringLiteral("%1 (%2)").arg(QLatin1String(names.key(k))).arg(names.value(k)),
+                               names.value(k));
+            connect(combo, &QComboBox::activated, this, [combo, write](int index) { write(combo->itemData(index)); });
+            editor = combo;
+        } else switch (property.typeId()) {
         case QMetaType::Bool: {
             auto *box = new QCheckBox(m_editors);
             connect(box, &QCheckBox::toggled, this, [write](bool on) { write(on); });
@@ -117,6 +131,7 @@ void PropertyPanel::rebuild()
             break;
         }
         editor->setObjectName(QString::fromLatin1("edit" + name));
+        editor->setSizePolicy(QSizePolicy::Expanding, editor->sizePolicy().verticalPolicy());
         const QString description = m_control->propertyDescription(QString::fromLatin1(name));
         editor->setToolTip(description);
         auto *label = new QLabel(QString::fromLatin1(name), m_editors);
@@ -140,15 +155,31 @@ void PropertyPanel::refresh()
         const QVariant value = property.read(m_control);
         if (auto *box = qobject_cast<QCheckBox *>(editor))
             box->setChecked(value.toBool());
+        else if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->setCurrentIndex(combo->findData(value.toInt()));
         else if (auto *spin = qobject_cast<QSpinBox *>(editor))
             spin->setValue(value.toInt());
         else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             if (!line->hasFocus())
                 line->setText(value.toString());
         } else if (auto *button = qobject_cast<QPushButton *>(editor)) {
-            button->setText(value.typeId() == QMetaType::QFont
-                                ? value.value<QFont>().family() + QStringLiteral(", %1 pt").arg(value.value<QFont>().pointSizeF())
-                                : value.value<QColor>().name());
+            if (value.typeId() == QMetaType::QFont) {
+                const QFont font = value.value<QFont>();
+                QStringList looks;
+                if (font.bold())
+                    looks << tr("bold");
+                if (font.italic())
+                    looks << tr("italic");
+                button->setText(QStringLiteral("%1 %2 pt %3").arg(font.family()).arg(font.pointSizeF()).arg(looks.join(' ')).trimmed());
+                button->setFont(QFont(font.family(), button->font().pointSize()));
+            } else {
+                // A swatch of the colour next to its name.
+                const QColor colour = value.value<QColor>();
+                QPixmap swatch(16, 16);
+                swatch.fill(colour);
+                button->setIcon(QIcon(swatch));
+                button->setText(colour.name());
+            }
         }
     }
     m_refreshing = false;

@@ -24,19 +24,19 @@ int main(int argc, char **argv)
 
     GalleryWindow window;
     window.resize(1280, 900);
+    // Taking pictures from the command line never waits on a modal box.
+    window.setToolRun(parser.isSet(screenshots));
     QTextStream err(stderr);
-    if (parser.isSet(load)) {
-        QString error;
-        if (!window.loadForm(parser.value(load), &error)) {
-            err << error << '\n';
-            return 1;
-        }
+    QString error;
+    if (!window.start(parser.isSet(run) ? UserMode::RunMode : UserMode::DesignMode, parser.value(load), &error)) {
+        err << error << '\n';
+        return 1;
     }
-    if (parser.isSet(run))
-        window.setUserMode(UserMode::RunMode);
     window.show();
+    // Large enough for the largest page, as far as the screen allows.
+    QApplication::processEvents();
+    window.resize(window.contentSize());
     if (parser.isSet(screenshots)) {
-        QString error;
         if (!window.saveScreenshots(parser.value(screenshots), &error)) {
             err << error << '\n';
             return 1;

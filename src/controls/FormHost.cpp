@@ -77,6 +77,8 @@ QFont FormHost::font() const
 
 void FormHost::propertyChanged(HostedControl &control, const QString &key)
 {
+    if (inProgramUpdate())
+        return;
     m_dirty = true;
     emit controlPropertyChanged(&control, key);
 }

@@ -38,6 +38,22 @@ public:
     QWidget *findControl(const QString &name) const override;
     MessageBoxes &messageBoxes() override;
 
+    // While one lives, property notifications come from the program feeding its controls (a
+    // clock following the computer's time), not from an edit: the form stays unchanged and
+    // controlPropertyChanged is not emitted.
+    class ProgramUpdate
+    {
+    public:
+        explicit ProgramUpdate(FormHost &host) : m_host(host) { ++m_host.m_programUpdates; }
+        ~ProgramUpdate() { --m_host.m_programUpdates; }
+        ProgramUpdate(const ProgramUpdate &) = delete;
+        ProgramUpdate &operator=(const ProgramUpdate &) = delete;
+
+    private:
+        FormHost &m_host;
+    };
+    bool inProgramUpdate() const { return m_programUpdates > 0; }
+
     // Whether a property changed since the last save or load.
     bool isDirty() const;
     void setDirty(bool dirty);
@@ -68,4 +84,5 @@ private:
     QFont m_font;
     bool m_hasFont = false;
     bool m_dirty = false;
+    int m_programUpdates = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QMetaClassInfo>
 
 HostedControl::HostedControl(QWidget *parent)
@@ -63,4 +64,16 @@ QString HostedControl::propertyDescription(const QString &property) const
     const QByteArray key = "description:" + property.toUtf8();
     const int index = metaObject()->indexOfClassInfo(key.constData());
     return index < 0 ? QString() : QString::fromUtf8(metaObject()->classInfo(index).value());
+}
+
+bool HostedControl::isBuiltByCode() const
+{
+    return !m_host && !m_wasShown;
+}
+
+bool HostedControl::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        m_wasShown = true;
+    return QWidget::event(event);
 }

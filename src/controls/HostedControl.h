@@ -58,12 +58,21 @@ public:
     // The help text a property panel shows for a property ("" for none); by default the
     // class's "description:<property>" class info.
     virtual QString propertyDescription(const QString &property) const;
+    // The published property stored under key (a designer marks it changed); by default the
+    // key is the property's own name.
+    virtual QString propertyForKey(const QString &key) const { return key; }
+
+    // A control without a host that was never shown is being built by code, as a form
+    // compiled by uic builds it: its setters then apply as when a form is read, the
+    // design-only ones included. From the first show on it is a control of a finished program.
+    bool isBuiltByCode() const;
 
 signals:
     // Sent after the host was told; a property panel listens here.
     void propertyChanged(const QString &key);
 
 protected:
+    bool event(QEvent *event) override;
     // Tells the host that the stored property under key changed, then emits propertyChanged.
     void notifyPropertyChanged(const QString &key);
     // A control of the parent form by name (see ControlHost::findControl); nullptr without a host.
@@ -73,4 +82,5 @@ protected:
 
 private:
     ControlHost *m_host = nullptr;
+    bool m_wasShown = false;
 };

@@ -6,6 +6,7 @@
 #include "SystemColors.h"
 
 #include <QCursor>
+#include <algorithm>
 #include <QPixmap>
 
 namespace {
@@ -50,6 +51,9 @@ TarnixButton::TarnixButton(QWidget *parent)
     m_timerHover.setInterval(100);
     connect(&m_timerHover, &QTimer::timeout, this, &TarnixButton::TimerHover_Timer);
     watchParent();
+    // A button that code places (a form compiled by uic) starts as a new instance; a host
+    // gives it its defaults again, or its stored properties.
+    initProperties();
 }
 
 TarnixButton::~TarnixButton()
@@ -382,7 +386,8 @@ void TarnixButton::setIconSize(int value)
     if (runMode())
         return;
     notify(QStringLiteral("IconSize"));
-    m_iconSize = value;
+    // Bounded: the disabled icon's work grows with the square of the size.
+    m_iconSize = std::min(value, MaxIconSize);
     LoadIcon(true);
     LayoutCaption();
     BuildDisabledIcon();

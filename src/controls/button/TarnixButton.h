@@ -7,6 +7,7 @@
 #include "HostedControl.h"
 #include "RasterSurface.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QKeySequence>
@@ -29,32 +30,51 @@ class PropertyBag;
 class TarnixButton : public HostedControl
 {
     Q_OBJECT
-    Q_PROPERTY(int ButtonType READ ButtonType WRITE setButtonType)
-    Q_PROPERTY(int ButtonStyle READ ButtonStyle WRITE setButtonStyle)
-    Q_PROPERTY(int ColorScheme READ ColorScheme WRITE setColorScheme)
-    Q_PROPERTY(int BackColor READ BackColor WRITE setBackColor)
-    Q_PROPERTY(int ForeColor READ ForeColor WRITE setForeColor)
-    Q_PROPERTY(int MouseOver READ MouseOver WRITE setMouseOver)
-    Q_PROPERTY(int EmbossEngraveShadow READ EmbossEngraveShadow WRITE setEmbossEngraveShadow)
-    Q_PROPERTY(int EmbossEngraveMid READ EmbossEngraveMid WRITE setEmbossEngraveMid)
-    Q_PROPERTY(int CaptionStyle READ CaptionStyle WRITE setCaptionStyle)
+    // The enumerations and colours are published with their own types, so that a designer's
+    // property editor offers named choices and colour editors; the int setters take any value.
+    Q_PROPERTY(ButtonTypes ButtonType READ buttonTypeValue WRITE setButtonType)
+    Q_PROPERTY(ButtonStyles ButtonStyle READ buttonStyleValue WRITE setButtonStyle)
+    Q_PROPERTY(ColorSchemes ColorScheme READ colorSchemeValue WRITE setColorScheme)
+    Q_PROPERTY(QColor BackColor READ backColorValue WRITE setBackColor)
+    Q_PROPERTY(QColor ForeColor READ foreColorValue WRITE setForeColor)
+    Q_PROPERTY(QColor MouseOver READ mouseOverValue WRITE setMouseOver)
+    Q_PROPERTY(QColor EmbossEngraveShadow READ embossEngraveShadowValue WRITE setEmbossEngraveShadow)
+    Q_PROPERTY(QColor EmbossEngraveMid READ embossEngraveMidValue WRITE setEmbossEngraveMid)
+    Q_PROPERTY(CaptionStyles CaptionStyle READ captionStyleValue WRITE setCaptionStyle)
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
-    Q_PROPERTY(int CaptionOrientation READ CaptionOrientation WRITE setCaptionOrientation)
-    Q_PROPERTY(int Alignment READ Alignment WRITE setAlignment)
+    Q_PROPERTY(CaptionOrientations CaptionOrientation READ captionOrientationValue WRITE setCaptionOrientation)
+    Q_PROPERTY(Alignments Alignment READ alignmentValue WRITE setAlignment)
     Q_PROPERTY(QFont Font READ Font WRITE setFontProperty)
     Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledProperty)
     Q_PROPERTY(bool ShowFocus READ ShowFocus WRITE setShowFocus)
     Q_PROPERTY(QString ImageListName READ ImageListName WRITE setImageListName)
     Q_PROPERTY(QString ImageListIcon READ ImageListIcon WRITE setImageListIcon)
     Q_PROPERTY(int IconSize READ IconSize WRITE setIconSize)
-    Q_PROPERTY(int IconAlignmentValue READ IconAlignmentValue WRITE setIconAlignmentValue)
+    Q_PROPERTY(IconAlignments IconAlignmentValue READ iconAlignmentValue WRITE setIconAlignmentValue)
     Q_PROPERTY(int GraphicsMode READ GraphicsMode WRITE setGraphicsMode)
     Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
-    Q_PROPERTY(QImage MouseIcon READ MouseIcon WRITE setMouseIcon)
-    Q_PROPERTY(int hWnd READ hWnd)
+    Q_PROPERTY(QImage MouseIcon READ MouseIcon WRITE setMouseIcon DESIGNABLE false)
+    Q_PROPERTY(int hWnd READ hWnd DESIGNABLE false)
 
 public:
     enum VisualStates { Normal = 0, DisabledImage = 1, Pressed = 2, Focused = 3, Hover = 4 };
+    // The named values of the enumerated properties (other values are stored as given).
+    enum ButtonTypes { Thin, Framed, Standard, Gradient, Shaded, Bevel, ThinSteady, HoverThin, Rounded };
+    Q_ENUM(ButtonTypes)
+    enum ButtonStyles { Rectangle, SlantRight, Parallelogram, SlantLeft };
+    Q_ENUM(ButtonStyles)
+    enum ColorSchemes { System = 1, Custom = 2, ClassicGray = 3, Container = 4 };
+    Q_ENUM(ColorSchemes)
+    enum CaptionStyles { Plain, Embossed, Engraved, Shadowed };
+    Q_ENUM(CaptionStyles)
+    enum CaptionOrientations { Horizontal, VerticalUp, VerticalDown };
+    Q_ENUM(CaptionOrientations)
+    enum Alignments { AlignLeft, AlignCenter, AlignRight };
+    Q_ENUM(Alignments)
+    enum IconAlignments { IconBeforeCaption, IconAfterCaption };
+    Q_ENUM(IconAlignments)
+    // The largest IconSize (in units of 8 pixels): the disabled icon costs the square of it.
+    static constexpr int MaxIconSize = 32;
 
     explicit TarnixButton(QWidget *parent = nullptr);
     ~TarnixButton() override;
@@ -62,32 +82,51 @@ public:
     // The published help text of a property ("" for none), character for character.
     static QString description(const QString &property);
     QString propertyDescription(const QString &property) const override { return description(property); }
+    // The property stored under a key ("BTYPE" is ButtonType); "" for an unknown key.
+    static QString propertyOfKey(const QString &key);
+    QString propertyForKey(const QString &key) const override { return propertyOfKey(key); }
 
     // Published properties.
     int ButtonType() const { return m_buttonType; }
     void setButtonType(int value);
+    ButtonTypes buttonTypeValue() const { return ButtonTypes(ButtonType()); }
     int ButtonStyle() const { return m_buttonStyle; }
     void setButtonStyle(int value);
+    ButtonStyles buttonStyleValue() const { return ButtonStyles(ButtonStyle()); }
     int ColorScheme() const { return m_colorScheme; }
     void setColorScheme(int value);
+    ColorSchemes colorSchemeValue() const { return ColorSchemes(ColorScheme()); }
     ColorRef BackColor() const { return m_colors.BackColor; }
     void setBackColor(ColorRef value);
+    void setBackColor(const QColor &value) { setBackColor(ColorRefs::fromQRgb(value.rgb())); }
+    QColor backColorValue() const { return QColor(ColorRefs::toQRgb(BackColor())); }
     ColorRef ForeColor() const { return m_colors.ForeColor; }
     void setForeColor(ColorRef value);
+    void setForeColor(const QColor &value) { setForeColor(ColorRefs::fromQRgb(value.rgb())); }
+    QColor foreColorValue() const { return QColor(ColorRefs::toQRgb(ForeColor())); }
     ColorRef MouseOver() const { return m_colors.MouseOver; }
     void setMouseOver(ColorRef value);
+    void setMouseOver(const QColor &value) { setMouseOver(ColorRefs::fromQRgb(value.rgb())); }
+    QColor mouseOverValue() const { return QColor(ColorRefs::toQRgb(MouseOver())); }
     ColorRef EmbossEngraveShadow() const { return m_colors.EmbossEngraveShadow; }
     void setEmbossEngraveShadow(ColorRef value);
+    void setEmbossEngraveShadow(const QColor &value) { setEmbossEngraveShadow(ColorRefs::fromQRgb(value.rgb())); }
+    QColor embossEngraveShadowValue() const { return QColor(ColorRefs::toQRgb(EmbossEngraveShadow())); }
     ColorRef EmbossEngraveMid() const { return m_colors.EmbossEngraveMid; }
     void setEmbossEngraveMid(ColorRef value);
+    void setEmbossEngraveMid(const QColor &value) { setEmbossEngraveMid(ColorRefs::fromQRgb(value.rgb())); }
+    QColor embossEngraveMidValue() const { return QColor(ColorRefs::toQRgb(EmbossEngraveMid())); }
     int CaptionStyle() const { return m_captionStyle; }
     void setCaptionStyle(int value);
+    CaptionStyles captionStyleValue() const { return CaptionStyles(CaptionStyle()); }
     QString Caption() const { return m_caption; }
     void setCaption(const QString &value);
     int CaptionOrientation() const { return m_captionOrientation; }
     void setCaptionOrientation(int value);
+    CaptionOrientations captionOrientationValue() const { return CaptionOrientations(CaptionOrientation()); }
     int Alignment() const { return m_alignment; }
     void setAlignment(int value);
+    Alignments alignmentValue() const { return Alignments(Alignment()); }
     QFont Font() const { return m_textFont; }
     void setFontProperty(const QFont &value);
     // Changes attributes of the current font (size, bold, ...) in place.
@@ -104,6 +143,7 @@ public:
     void setIconSize(int value);
     int IconAlignmentValue() const { return m_iconAlignment; }
     void setIconAlignmentValue(int value);
+    IconAlignments iconAlignmentValue() const { return IconAlignments(IconAlignmentValue()); }
     int GraphicsMode() const { return m_effectiveGraphicsMode; }
     void setGraphicsMode(int value);
     int MousePointer() const { return m_mousePointer; }
@@ -199,7 +239,8 @@ private:
     bool pointerOverControl() const;
 
     bool designMode() const;
-    bool runMode() const { return !designMode(); }
+    // A design-only set is ignored: the control runs in a finished program (not while code builds it).
+    bool runMode() const { return !designMode() && !isBuiltByCode(); }
     void notify(const QString &key);
     bool switchToCustom(const QStringList &keys);
     void drawCaption(ColorRef text, ColorRef lower, ColorRef upper);

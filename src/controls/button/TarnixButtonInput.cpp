@@ -331,7 +331,9 @@ bool TarnixButton::event(QEvent *e)
     if (e->type() == QEvent::Shortcut) {
         auto *se = static_cast<QShortcutEvent *>(e);
         if (se->shortcutId() == m_shortcutId && m_shortcutId != 0) {
-            UserControl_AccessKeyPress();
+            // A button being designed takes no input, its access key included.
+            if (!designMode())
+                UserControl_AccessKeyPress();
             return true;
         }
     }

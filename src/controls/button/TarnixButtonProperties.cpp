@@ -7,6 +7,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 QString TarnixButton::description(const QString &property)
 {
     static const QHash<QString, QString> texts = {
@@ -36,6 +38,19 @@ QString TarnixButton::description(const QString &property)
         {"RefreshButton", "Redraws button"},
     };
     return texts.value(property);
+}
+
+QString TarnixButton::propertyOfKey(const QString &key)
+{
+    static const QHash<QString, QString> properties = {
+        {"BTYPE", "ButtonType"}, {"BSTYLE", "ButtonStyle"}, {"TX", "Caption"}, {"ENAB", "Enabled"},
+        {"FONT", "Font"}, {"COLTYPE", "ColorScheme"}, {"BCOL", "BackColor"}, {"FCOL", "ForeColor"},
+        {"FCOLO", "MouseOver"}, {"EMBOSSM", "EmbossEngraveMid"}, {"EMBOSSS", "EmbossEngraveShadow"},
+        {"MPTR", "MousePointer"}, {"MICON", "MouseIcon"}, {"ALIGN", "Alignment"}, {"IMGLST", "ImageListName"},
+        {"IMGICON", "ImageListIcon"}, {"ICONAlign", "IconAlignmentValue"}, {"ORIENT", "CaptionOrientation"},
+        {"STYLE", "CaptionStyle"}, {"IconSize", "IconSize"}, {"SHOWF", "ShowFocus"}, {"GMODE", "GraphicsMode"},
+    };
+    return properties.value(key);
 }
 
 void TarnixButton::initProperties()
@@ -115,7 +130,7 @@ void TarnixButton::readProperties(const PropertyBag &bag)
     m_imageListName = bag.readString("IMGLST", QStringLiteral("(None)"));
     m_captionStyle = bag.readInt("STYLE", 0);
     m_captionOrientation = bag.readInt("ORIENT", 0);
-    m_iconSize = bag.readInt("IconSize", 2);
+    m_iconSize = std::min(bag.readInt("IconSize", 2), MaxIconSize);
     m_requestedGraphicsMode = bag.readInt("GMODE", DefaultGraphicsMode());
     m_effectiveGraphicsMode = m_requestedGraphicsMode < 0 ? DefaultGraphicsMode() : m_requestedGraphicsMode;
     m_showFocus = bag.readBool("SHOWF", true);

@@ -25,8 +25,9 @@ class stClock : public HostedControl
     Q_PROPERTY(bool ShowTime READ ShowTime WRITE setShowTime)
     Q_PROPERTY(QString ClockTime READ ClockTime WRITE setClockTime)
     Q_PROPERTY(bool SecondHand READ SecondHand WRITE setSecondHand)
-    Q_PROPERTY(int ViewClock READ ViewClock WRITE setViewClock)
-    Q_PROPERTY(int ViewHand READ ViewHand WRITE setViewHand)
+    // Published as enumerations, so that a designer offers the named styles; any int is taken.
+    Q_PROPERTY(ViewClocks ViewClock READ viewClockValue WRITE setViewClock)
+    Q_PROPERTY(ViewHands ViewHand READ viewHandValue WRITE setViewHand)
     Q_PROPERTY(bool HourLabels READ HourLabels WRITE setHourLabels)
     Q_PROPERTY(bool MinuteLabels READ MinuteLabels WRITE setMinuteLabels)
     Q_CLASSINFO("description:Enabled", "Returns/sets a value that determines whether an object can respond to user-generated events.")
@@ -40,6 +41,12 @@ class stClock : public HostedControl
     Q_CLASSINFO("description:Change", "Whenever the ClockTime changes.")
 
 public:
+    // The named styles; other values draw the plain face and no hour or minute hand.
+    enum ViewClocks { PlainFace = 0, RaisedFace = 1 };
+    Q_ENUM(ViewClocks)
+    enum ViewHands { LineHands = 0, PolygonHands = 1, RaisedHands = 2, NoHands = 3 };
+    Q_ENUM(ViewHands)
+
     explicit stClock(QWidget *parent = nullptr);
 
     bool Enabled() const;
@@ -54,8 +61,10 @@ public:
     void setSecondHand(bool show);
     int ViewClock() const;
     void setViewClock(int style);
+    ViewClocks viewClockValue() const { return ViewClocks(ViewClock()); }
     int ViewHand() const;
     void setViewHand(int style);
+    ViewHands viewHandValue() const { return ViewHands(ViewHand()); }
     bool HourLabels() const;
     void setHourLabels(bool show);
     bool MinuteLabels() const;

@@ -82,6 +82,37 @@ TEST(TarnixButtonProperties, DesignOnlySettersIgnoredInRunMode)
     }
 }
 
+// A button that code builds (a form compiled by uic) has no host: until it is first shown its
+// setters work as when a form is read; from then on it is a button of a finished program.
+TEST(TarnixButtonProperties, CodeBuildsTheFormThenTheButtonRuns)
+{
+    QWidget form;
+    auto *b = new TarnixButton(&form);
+    EXPECT_EQ(b->ButtonType(), 2);
+    EXPECT_EQ(b->ColorScheme(), 1);
+    EXPECT_TRUE(b->Enabled());
+    b->setButtonType(TarnixButton::Gradient);
+    b->setForeColor(QColor(10, 20, 30));
+    EXPECT_EQ(b->ButtonType(), 3);
+    EXPECT_EQ(b->ColorScheme(), 2);
+    EXPECT_EQ(b->ForeColor(), ColorRefs::rgb(10, 20, 30));
+
+    form.show();
+    b->setButtonType(TarnixButton::Rounded);
+    EXPECT_EQ(b->ButtonType(), 3);
+    EXPECT_EQ(b->userMode(), UserMode::RunMode);
+}
+
+TEST(TarnixButtonProperties, IconSizeIsBounded)
+{
+    ButtonFixture f;
+    f.button->setImageListName("ImageList1");
+    f.button->setImageListIcon("1");
+    f.button->setIconSize(3000);
+    EXPECT_EQ(f.button->IconSize(), TarnixButton::MaxIconSize);
+    EXPECT_EQ(f.button->disabledIcon().width(), TarnixButton::MaxIconSize * 8);
+}
+
 TEST(TarnixButtonProperties, RunModeSettersThatWork)
 {
     ButtonFixture f;

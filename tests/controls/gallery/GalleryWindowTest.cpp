@@ -1,11 +1,17 @@
 #include "GalleryWindow.h"
 
+#include "FormFile.h"
+#include "FormHost.h"
+
 #include "TarnixButton.h"
 #include "stClock.h"
 
 #include <QFile>
 #include <QListWidget>
-#include <QSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,9 +53,13 @@ TEST_F(GalleryWindowTest, DesignModeClickSelectsTheClockWithoutSettingIt)
 TEST_F(GalleryWindowTest, PanelSetsThroughTheSetterAndTheLogShowsTheNotification)
 {
     window.selectControl(clock);
-    auto *viewHand = window.findChild<QSpinBox *>("editViewHand");
+    auto *viewHand = window.findChild<QComboBox *>("editViewHand");
     ASSERT_NE(viewHand, nullptr);
-    viewHand->setValue(2);
+    const int raised = viewHand->findData(int(stClock::RaisedHands));
+    ASSERT_GE(raised, 0);
+    EXPECT_TRUE(viewHand->itemText(raised).startsWith("RaisedHands"));
+    viewHand->setCurrentIndex(raised);
+    emit viewHand->activated(raised);
     EXPECT_EQ(clock->ViewHand(), 2);
     EXPECT_TRUE(logged("stClock1: property \"ViewHand\" changed"));
 }
@@ -57,7 +67,7 @@ TEST_F(GalleryWindowTest, PanelSetsThroughTheSetterAndTheLogShowsTheNotification
 TEST_F(GalleryWindowTest, PanelShowsEachControlsPropertyHelp)
 {
     window.selectControl(clock);
-    auto *viewHand = window.findChild<QSpinBox *>("editViewHand");
+    auto *viewHand = window.findChild<QWidget *>("editViewHand");
     ASSERT_NE(viewHand, nullptr);
     EXPECT_FALSE(viewHand->toolTip().isEmpty());
 
@@ -102,4 +112,93 @@ TEST_F(GalleryWindowTest, SavedFormLoadsBackAndABrokenFileChangesNothing)
     EXPECT_FALSE(window.loadForm(broken, &error));
     EXPECT_TRUE(error.contains("broken.json"));
     EXPECT_EQ(clock->ViewHand(), 1);
+}
+
+TEST_F(GalleryWindowTest, DesignModeKeepsTheKeyboardFromTheControls)
+{
+    auto *save = window.findChild<TarnixButton *>("cmdSave");
+    ASSERT_NE(save, nullptr);
+    window.findChild<QTabWidget *>("tabButtons")->setCurrentIndex(2);
+    window.findChild<QTabWidget *>("tabPages")->setCurrentIndex(1);
+    QApplication::setActiveWindow(&window);
+    save->setFocus();
+    QSignalSpy clicks(save, &TarnixButton::Click);
+
+    // Designing: space, an arrow and the access key do nothing to the button.
+    QTest::keyClick(save, Qt::Key_Space);
+    QTest::keyClick(save, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), save);
+
+    // Running: the same keys reach it.
+    window.setUserMode(UserMode::RunMode);
+    QTest::keyClick(save, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 2);
+    QTest::keyClick(save, Qt::Key_Right);
+    EXPECT_NE(QApplication::focusWidget(), save);
+}
+
+// A stored button whose image list is not on the form: loading it while designing brings a
+// design-time message, loading it for run mode must not.
+class GalleryStartTest : public GalleryWindowTest
+{
+protected:
+    GalleryStartTest()
+    {
+        PropertyBag bag;
+        bag.writeProperty("IMGLST", QString("imlNotHere"));
+        bag.writeProperty("IMGICON", QString("1"));
+        path = dir.filePath("form.json");
+        QString error;
+        EXPECT_TRUE(FormFile::save(path, {{"cmdSave", "TarnixButton", bag}}, &error));
+        window.setToolRun(true);
+    }
+
+    int messages() const { return log->findItems("Message", Qt::MatchStartsWith).size(); }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(GalleryStartTest, RunAndLoadSwitchesToRunModeBeforeReadingTheForm)
+{
+    QString error;
+    ASSERT_TRUE(window.start(UserMode::RunMode, path, &error)) << error.toStdString();
+    EXPECT_EQ(window.findChild<TarnixButton *>("cmdSave")->userMode(), UserMode::RunMode);
+    EXPECT_EQ(messages(), 0);
+}
+
+TEST_F(GalleryStartTest, AToolRunLogsTheMessageInsteadOfWaitingOnABox)
+{
+    QString error;
+    ASSERT_TRUE(window.start(UserMode::DesignMode, path, &error)) << error.toStdString();
+    EXPECT_TRUE(logged("Message \"Invalid Image List Control\": First provide a valid Image List name"));
+}
+
+TEST_F(GalleryWindowTest, FollowingTheComputersTimeIsNoEdit)
+{
+    auto *follow = window.findChild<QCheckBox *>("chkFollowTime");
+    ASSERT_NE(follow, nullptr);
+    const int lines = log->count();
+    follow->setChecked(true);
+    QTest::qWait(1100);
+    follow->setChecked(false);
+    EXPECT_NE(clock->ClockTime(), "10:08:30");
+    EXPECT_EQ(log->count(), lines);
+    auto *host = dynamic_cast<FormHost *>(clock->host());
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->isDirty());
+}
+
+TEST_F(GalleryWindowTest, PanelFollowsTheSelectedPage)
+{
+    auto *tabs = window.findChild<QTabWidget *>("tabPages");
+    window.selectControl(clock);
+    tabs->setCurrentIndex(1);
+    ASSERT_NE(window.selectedControl(), nullptr);
+    EXPECT_NE(window.selectedControl(), clock);
+    EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(window.selectedControl()));
 }
