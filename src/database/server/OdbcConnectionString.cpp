@@ -1,5 +1,8 @@
 #include "OdbcConnectionString.h"
 
+#include "database/server/ServerComputerName.h"
+#include "database/server/ServerHostList.h"
+
 namespace OdbcConnectionString {
 
 namespace {
@@ -78,9 +81,14 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
             bare(key, v, setting);
     };
 
+    // Several servers (a primary and its standbys): psqlODBC hands the lists to libpq, which tries
+    // them in order; FreeTDS takes one server, and the server connection tries them one by one.
+    const DbResult<ServerHostList> servers = ServerHostList::parse(settings.server, port);
+    if (!freeTds && !servers.ok())
+        return Result::failure(servers.status.description());
     braced("DRIVER", driver);
-    value("SERVER", settings.server, "DatabaseServer");
-    text += QStringLiteral("PORT=%1;").arg(port);
+    value("SERVER", freeTds ? settings.server : servers.value.hostsText(), "DatabaseServer");
+    text += QStringLiteral("PORT=%1;").arg(freeTds ? QString::number(port) : servers.value.portsText());
     value("DATABASE", database, "database name");
     value("UID", user, "DatabaseUser");
     braced("PWD", password);
@@ -94,7 +102,11 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // A dead peer is noticed even when no packet comes back: keepalives while idle, and
         // unacknowledged data given up after 20 s (the statement timeout is enforced by the
         // server, so it cannot end a wait on a server that vanished).
-        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000};");
+        // The computer's name is a start-up parameter, which a transaction-mode pooler keeps.
+        // With several servers only one that accepts writes will do.
+        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
+                + ServerComputerName::applicationName(hostName)
+                + QLatin1String(servers.value.hosts.size() > 1 ? " target_session_attrs=read-write};" : "};");
     }
     if (!refused.isEmpty())
         return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "
