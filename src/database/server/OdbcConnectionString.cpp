@@ -88,7 +88,10 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         return Result::failure(servers.status.description());
     braced("DRIVER", driver);
     value("SERVER", freeTds ? settings.server : servers.value.hostsText(), "DatabaseServer");
-    text += QStringLiteral("PORT=%1;").arg(freeTds ? QString::number(port) : servers.value.portsText());
+    // psqlODBC cuts its PORT value at 9 characters: a list of ports goes to libpq directly (pqopt).
+    const bool severalServers = !freeTds && servers.value.hosts.size() > 1;
+    if (!severalServers)
+        text += QStringLiteral("PORT=%1;").arg(freeTds ? QString::number(port) : servers.value.portsText());
     value("DATABASE", database, "database name");
     value("UID", user, "DatabaseUser");
     braced("PWD", password);
@@ -106,7 +109,9 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // With several servers only one that accepts writes will do.
         text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
                 + ServerComputerName::applicationName(hostName)
-                + QLatin1String(servers.value.hosts.size() > 1 ? " target_session_attrs=read-write};" : "};");
+                + (severalServers ? QLatin1String(" port=") + servers.value.portsText()
+                                        + QLatin1String(" target_session_attrs=read-write};")
+                                  : QLatin1String("};"));
     }
     if (!refused.isEmpty())
         return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "

@@ -341,7 +341,8 @@ TEST(ServerFailover, NextAccessFindsThePromotedStandby)
     EXPECT_FALSE(kiosk.executeProcedure(kSave, punch(1)).ok()) << "saved on a crashed primary";
     ASSERT_TRUE(pgCtl(line.at(5), {QStringLiteral("promote")}));
     QThread::msleep(1100); // past the pause after a failed reopening, if the access above made one
-    ASSERT_TRUE(kiosk.executeProcedure(kSave, punch(2)).ok()) << "the promoted standby was not found";
+    const DbStatus afterFailover = kiosk.executeProcedure(kSave, punch(2));
+    ASSERT_TRUE(afterFailover.ok()) << "the promoted standby was not found: " << afterFailover.description().toStdString();
 
     DatabaseSettings promoted = primary;
     promoted.port = line.at(4).toInt();
