@@ -107,6 +107,9 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // server, so it cannot end a wait on a server that vanished).
         // The computer's name is a start-up parameter, which a transaction-mode pooler keeps.
         // With several servers only one that accepts writes will do.
+        // Statements are not prepared by name on the server: a transaction-mode pooler hands the next
+        // transaction to another server session, where the name does not exist.
+        text += QLatin1String("UseServerSidePrepare=0;");
         text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
                 + ServerComputerName::applicationName(hostName)
                 + (severalServers ? QLatin1String(" port=") + servers.value.portsText()
