@@ -216,7 +216,7 @@ int runKioskLoad(const KioskLoadOptions &options)
     };
 
     qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
-    int reconnections = 0, kiosksNotOpened = 0;
+    int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
     std::vector<qint64> quiet;
     double recoverMaxS = 0;
     std::map<QString, double> recoverByFault;
@@ -258,6 +258,11 @@ int runKioskLoad(const KioskLoadOptions &options)
                     firstFailureMs = a.startMs;
             }
         }
+        if (firstFailureMs >= 0 && !kiosk.attempts.empty()) {
+            // Still failing at the end: counted as not recovered, for as long as it failed.
+            ++kiosksNotRecovered;
+            recoverMaxS = std::max(recoverMaxS, double(kiosk.attempts.back().startMs - firstFailureMs) / 1000.0);
+        }
     }
     std::sort(quiet.begin(), quiet.end());
     const double p50 = percentileMs(quiet, 0.50);
@@ -272,7 +277,8 @@ int runKioskLoad(const KioskLoadOptions &options)
     std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
     std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
     std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
-    std::printf("fresh connections opened  %d; kiosks never connected %d\n", reconnections, kiosksNotOpened);
+    std::printf("fresh connections opened  %d; kiosks never connected %d; still failing at the end %d\n",
+                reconnections, kiosksNotOpened, kiosksNotRecovered);
     for (const FaultWindow &f : faults)
         std::printf("fault %-22s %.1f s long, longest kiosk recovery %.1f s\n", qPrintable(f.name),
                     double(f.endMs - f.startMs) / 1000.0, recoverByFault.count(f.name) ? recoverByFault[f.name] : 0.0);
@@ -283,5 +289,5 @@ int runKioskLoad(const KioskLoadOptions &options)
                 options.kiosks, static_cast<long long>(attempted), static_cast<long long>(saved),
                 static_cast<long long>(failed), static_cast<long long>(lost), static_cast<long long>(doubled), p50, p99,
                 recoverMaxS);
-    return lost == 0 && doubled == 0 && kiosksNotOpened == 0 ? 0 : 1;
+    return lost == 0 && doubled == 0 && kiosksNotOpened == 0 && kiosksNotRecovered == 0 ? 0 : 1;
 }
