@@ -3,8 +3,12 @@
 // then every punch is checked to be in the database exactly once. Prints punches
 // per second and the save-time percentiles. The server comes from DTR_TEST_PG_*
 // (scripts/with-postgres); the bench makes and drops its own database.
+// punch-bench --kiosks N [--seconds S] [--pace-ms 2000] --server HOST:PORT[,HOST:PORT] [--faults FILE] [--setup]:
+// kiosk-paced load through the kiosk's own self-healing connections (KioskLoad.h), for
+// scripts/recovery-bench; the login comes from DTR_TEST_PG_USER and DTR_TEST_PG_PASSWORD.
 #include "ConnectionRule.h"
 #include "ControlCode.h"
+#include "KioskLoad.h"
 #include "ServerConnection.h"
 #include "ServerSchema.h"
 #include "SqlTimeKeepingDatabase.h"
@@ -91,6 +95,39 @@ qint64 percentile(std::vector<qint64> &sorted, double p)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--kiosks"))) {
+        KioskLoadOptions options;
+        options.user = qEnvironmentVariable("DTR_TEST_PG_USER");
+        options.password = qEnvironmentVariable("DTR_TEST_PG_PASSWORD");
+        bool setupOnly = false;
+        const QStringList args = app.arguments();
+        for (int i = 1; i < args.size(); ++i) {
+            const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+            if (args.at(i) == QLatin1String("--setup"))
+                setupOnly = true;
+            else if (args.at(i) == QLatin1String("--kiosks"))
+                options.kiosks = std::clamp(value.toInt(), 1, 2000), ++i;
+            else if (args.at(i) == QLatin1String("--seconds"))
+                options.seconds = std::clamp(value.toInt(), 1, 3600), ++i;
+            else if (args.at(i) == QLatin1String("--pace-ms"))
+                options.paceMs = std::clamp(value.toInt(), 10, 60000), ++i;
+            else if (args.at(i) == QLatin1String("--server"))
+                options.server = value, ++i;
+            else if (args.at(i) == QLatin1String("--faults"))
+                options.faultsFile = value, ++i;
+        }
+        if (options.server.isEmpty() || options.user.isEmpty()) {
+            std::fputs("punch-bench: --kiosks needs --server and DTR_TEST_PG_USER/DTR_TEST_PG_PASSWORD\n", stderr);
+            return 2;
+        }
+        if (setupOnly) {
+            const QString error = setUpKioskDatabase(options);
+            if (!error.isEmpty())
+                std::fprintf(stderr, "punch-bench: %s\n", qPrintable(error));
+            return error.isEmpty() ? 0 : 1;
+        }
+        return runKioskLoad(options);
+    }
     int clients = 20;
     int seconds = 60;
     int intervalMs = 0; // 0: each client punches again as soon as the last punch is saved

@@ -56,6 +56,14 @@ LANGUAGE sql STABLE AS $$
   SELECT coalesce(current_setting('application_name', true), '')
 $$;
 
+-- The form in which a computer whose name would not survive as an application
+-- name (over 63 bytes, or other than letters, digits, ".", "_", "-") sends it:
+-- "dtr~" and the MD5 of the name with A-Z folded to a-z, in UTF-8.
+CREATE OR REPLACE FUNCTION dtr_computer_tag(p_name text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT 'dtr~' || md5(convert_to(translate(p_name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz'), 'UTF8'))
+$$;
+
 CREATE OR REPLACE FUNCTION proc_TIMEKEEPING_Search_ComputerName()
 RETURNS TABLE ("ComputerName" text, "SaveAs" text)
 LANGUAGE plpgsql STABLE AS $$
@@ -63,6 +71,7 @@ BEGIN
   RETURN QUERY
     SELECT t.ComputerName, t.SaveAs FROM tbcTerminal t
     WHERE lower(t.ComputerName) = lower(dtr_calling_computer())
+       OR dtr_computer_tag(t.ComputerName) = dtr_calling_computer()
     ORDER BY t.id;
 END;
 $$;

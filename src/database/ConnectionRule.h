@@ -6,7 +6,10 @@
 #include <QString>
 #include <memory>
 
-// The process-wide connection values that start-up sets and every access reads.
+// The process-wide connection values that start-up sets and every access reads. Both
+// connections come from DatabaseOpener as ReconnectingSessions: a broken one is replaced by a
+// fresh one at the access after the one that found it broken, so the rule always hands out
+// the same session object.
 struct ConnectionState
 {
     QString ConnectionMode = QStringLiteral("0");

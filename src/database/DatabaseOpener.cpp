@@ -2,9 +2,25 @@
 
 #include "EmbeddedConnection.h"
 #include "ServerConnection.h"
+#include "database/ReconnectingSession.h"
+#include "database/server/DeadlineSession.h"
 #include "database/OwnerOnlyFile.h"
 
 #include <QDebug>
+
+namespace {
+
+using Opened = DbResult<std::unique_ptr<DbSession>>;
+
+template <class Session>
+Opened asSession(DbResult<std::unique_ptr<Session>> opened)
+{
+    if (!opened.ok())
+        return Opened::failure(opened.status.description());
+    return Opened{std::move(opened.value), DbStatus::success()};
+}
+
+} // namespace
 
 DatabaseOpener::DatabaseOpener(DatabaseSettings settings, QString hostName)
     : m_settings(std::move(settings)), m_hostName(std::move(hostName))
@@ -14,27 +30,38 @@ DatabaseOpener::DatabaseOpener(DatabaseSettings settings, QString hostName)
 DbResult<std::unique_ptr<DbSession>> DatabaseOpener::open(const QString &server, const QString &user,
                                                              const QString &database, const QString &password)
 {
-    using Result = DbResult<std::unique_ptr<DbSession>>;
+    // Every opening gives a session that reopens itself at the access after one that found it
+    // broken, with the same values (the password stays in memory for that, never shown).
+    ReconnectingSession::Opener opener;
     switch (m_settings.kind) {
-    case DatabaseSettings::Kind::Embedded: {
-        auto opened = EmbeddedConnection::open(m_settings.file, m_hostName);
-        if (!opened.ok())
-            return Result::failure(opened.status.description());
+    case DatabaseSettings::Kind::Embedded:
         if (OwnerOnlyFile::othersMayRead(m_settings.file))
             qWarning().noquote() << QStringLiteral("The database file %1 can be read by other users of this computer "
                                                    "(fingerprints, photos): chmod 600 it.")
                                         .arg(m_settings.file);
-        return Result{std::move(opened.value), DbStatus::success()};
-    }
+        opener = [file = m_settings.file, host = m_hostName] { return asSession(EmbeddedConnection::open(file, host)); };
+        break;
     case DatabaseSettings::Kind::SqlServer:
     case DatabaseSettings::Kind::PostgreSql: {
         DatabaseSettings target = m_settings;
         target.server = server;
-        auto opened = ServerConnection::open(target, database, user, password, m_hostName);
-        if (!opened.ok())
-            return Result::failure(opened.status.description());
-        return Result{std::move(opened.value), DbStatus::success()};
+        const ServerConnection::Timeouts timeouts;
+        // libpq's sign-on timeout applies to each server of a list in turn.
+        const int servers = int(server.count(QLatin1Char(','))) + 1;
+        const int openDeadlineMs = (timeouts.loginSeconds * servers + 2) * 1000;
+        const int callDeadlineMs = timeouts.querySeconds * 1000;
+        opener = [target, database, user, password, host = m_hostName, timeouts, openDeadlineMs, callDeadlineMs] {
+            return asSession(DeadlineSession::open(
+                [=] { return asSession(ServerConnection::open(target, database, user, password, host, timeouts)); },
+                openDeadlineMs, callDeadlineMs));
+        };
+        break;
     }
     }
-    return Result::failure(QStringLiteral("Unknown database kind."));
+    if (!opener)
+        return Opened::failure(QStringLiteral("Unknown database kind."));
+    Opened first = opener();
+    if (!first.ok())
+        return first;
+    return Opened{std::make_unique<ReconnectingSession>(std::move(first.value), std::move(opener)), DbStatus::success()};
 }

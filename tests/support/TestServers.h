@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+#include <unistd.h>
+
 // The PostgreSQL server that scripts/with-postgres started for the test run
 // (DTR_TEST_PG_*), with its superuser's login; false when none is given.
 inline bool givenTestServer(DatabaseSettings &settings)
@@ -28,12 +30,15 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(DTR_WITH_POSTGRES),
                         {QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD $DTR_TEST_PG_CAFILE\"; read stop")});
+                         QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD $DTR_TEST_PG_CAFILE "
+                                        "$DTR_TEST_PG_BINDIR $DTR_TEST_PG_DATADIR\"; read stop")});
         if (!m_process.waitForReadyRead(60000))
             return false;
         const QStringList line = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
-        if (line.size() != 3)
+        if (line.size() < 3)
             return false;
+        bindir = line.value(3);
+        datadir = line.value(4);
         settings.kind = DatabaseSettings::Kind::PostgreSql;
         settings.server = QStringLiteral("127.0.0.1");
         settings.port = line.at(0).toInt();
@@ -50,7 +55,25 @@ public:
         return m_process.waitForFinished(60000);
     }
 
+    // Restarts the server in place (fast shutdown: every session ends); true once it accepts connections.
+    bool restart()
+    {
+        QStringList command{bindir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), datadir, QStringLiteral("-w"),
+                            QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("restart")};
+        // The server runs as "postgres" when the tests run as root.
+        if (::geteuid() == 0)
+            command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
+                                  QStringLiteral("--")} + command;
+        const QString program = command.takeFirst();
+        QProcess pgCtl;
+        pgCtl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pgCtl.start(program, command);
+        return pgCtl.waitForFinished(60000) && pgCtl.exitCode() == 0;
+    }
+
     DatabaseSettings settings;
+    QString bindir;  // the server's programs
+    QString datadir; // its data folder
 
 private:
     QProcess m_process;

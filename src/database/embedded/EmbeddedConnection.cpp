@@ -24,8 +24,8 @@ QString errorText(const QSqlError &error)
 }
 } // namespace
 
-EmbeddedConnection::EmbeddedConnection(QString connectionName, QString hostName)
-    : m_connectionName(std::move(connectionName)), m_hostName(std::move(hostName))
+EmbeddedConnection::EmbeddedConnection(QString connectionName, QString path, QString hostName)
+    : m_connectionName(std::move(connectionName)), m_path(std::move(path)), m_hostName(std::move(hostName))
 {
 }
 
@@ -44,7 +44,7 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::connect(const 
 {
     using Result = DbResult<std::unique_ptr<EmbeddedConnection>>;
     const QString name = nextConnectionName();
-    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(name, hostName));
+    std::unique_ptr<EmbeddedConnection> connection(new EmbeddedConnection(name, path, hostName));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -58,6 +58,9 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::connect(const 
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
+    connection->m_file = EmbeddedFileIdentity::of(path);
+    if (!connection->m_file.isValid())
+        return Result::failure(QStringLiteral("The database file %1 does not exist.").arg(path));
     return Result{std::move(connection), DbStatus::success()};
 }
 
@@ -100,13 +103,35 @@ QSqlDatabase EmbeddedConnection::database() const
 
 bool EmbeddedConnection::isOpen() const
 {
-    return database().isOpen();
+    return !m_fileGone && database().isOpen();
+}
+
+DbStatus EmbeddedConnection::checkFile()
+{
+    if (!m_fileGone && EmbeddedFileIdentity::of(m_path).sameFileAs(m_file))
+        return DbStatus::success();
+    if (!m_fileGone) {
+        m_fileGone = true;
+        QSqlDatabase db = database();
+        if (db.isOpen())
+            db.close();
+    }
+    return DbStatus::failure(
+        QStringLiteral("The database file %1 was deleted, moved or replaced while it was open.").arg(m_path));
 }
 
 DbResult<DbRecordSet> EmbeddedConnection::callProcedure(const QString &name, const QStringList &arguments)
 {
+    DbStatus file = checkFile();
+    if (!file.ok())
+        return {DbRecordSet(), file};
     EmbeddedProcedures procedures(database(), m_hostName);
-    return procedures.call(name, arguments);
+    DbResult<DbRecordSet> result = procedures.call(name, arguments);
+    // A file replaced while the procedure ran may have taken its write: not reported as done.
+    file = checkFile();
+    if (!file.ok())
+        return {DbRecordSet(), file};
+    return result;
 }
 
 DbStatus EmbeddedConnection::executeProcedure(const QString &name, const QStringList &arguments)
@@ -116,15 +141,25 @@ DbStatus EmbeddedConnection::executeProcedure(const QString &name, const QString
 
 DbResult<DbRecordSet> EmbeddedConnection::query(const QString &commandText, const QVariantList &values)
 {
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(commandText))
-        return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
-    for (const QVariant &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
-    return {readRecordSet(q), DbStatus::success()};
+    DbStatus file = checkFile();
+    if (!file.ok())
+        return {DbRecordSet(), file};
+    DbRecordSet rows;
+    {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(commandText))
+            return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        if (!q.exec())
+            return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
+        rows = readRecordSet(q);
+    }
+    file = checkFile();
+    if (!file.ok())
+        return {DbRecordSet(), file};
+    return {rows, DbStatus::success()};
 }
 
 QString EmbeddedConnection::serverTimeQuery() const
@@ -134,10 +169,18 @@ QString EmbeddedConnection::serverTimeQuery() const
 
 DbStatus EmbeddedConnection::inTransaction(const std::function<DbStatus()> &work)
 {
+    const DbStatus file = checkFile();
+    if (!file.ok())
+        return file;
     QSqlDatabase db = database();
-    if (!db.transaction())
-        return DbStatus::failure(errorText(db.lastError()));
-    const DbStatus status = work();
+    // Taking the write lock at the start lets the transaction wait for other writers (the busy
+    // timeout); a deferred one that reads first is refused at its first write instead.
+    const DbStatus begun = EmbeddedProcedures::beginWrite(db);
+    if (!begun.ok())
+        return begun;
+    DbStatus status = work();
+    if (status.ok())
+        status = checkFile();
     if (!status.ok()) {
         db.rollback();
         return status;

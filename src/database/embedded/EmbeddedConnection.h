@@ -1,12 +1,16 @@
 #pragma once
 
 #include "DbSession.h"
+#include "database/embedded/EmbeddedFileIdentity.h"
 
 #include <QSqlDatabase>
 #include <memory>
 
 // A session on the embedded PAYROLL file (SQLite). The procedures' bodies are
 // ours (EmbeddedProcedures); the computer is known to them by its host name.
+// Every access first checks that the file at the path is still the file that was
+// opened: once it was deleted, moved or replaced, the access fails, the session
+// closes (isOpen() false) and writes nothing more into a file nobody will see.
 class EmbeddedConnection : public DbSession
 {
 public:
@@ -19,6 +23,7 @@ public:
     // Creates a new file holding the empty schema. Fails when the path exists.
     static DbResult<std::unique_ptr<EmbeddedConnection>> create(const QString &path, const QString &hostName);
 
+    // False once closed, or once the file at the path was found to be another file (or none).
     bool isOpen() const override;
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
@@ -32,9 +37,14 @@ public:
     const QString &hostName() const { return m_hostName; }
 
 private:
-    EmbeddedConnection(QString connectionName, QString hostName);
+    EmbeddedConnection(QString connectionName, QString path, QString hostName);
     static DbResult<std::unique_ptr<EmbeddedConnection>> connect(const QString &path, const QString &hostName);
+    // Fails, closing the session, when the file at the path is no longer the opened one.
+    DbStatus checkFile();
 
     QString m_connectionName;
+    QString m_path;
     QString m_hostName;
+    EmbeddedFileIdentity m_file; // the file that was opened
+    bool m_fileGone = false;
 };

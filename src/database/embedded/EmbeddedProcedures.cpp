@@ -85,6 +85,14 @@ EmbeddedProcedures::EmbeddedProcedures(QSqlDatabase db, QString hostName)
 {
 }
 
+DbStatus EmbeddedProcedures::beginWrite(QSqlDatabase db)
+{
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return DbStatus::failure(errorText(begin.lastError()));
+    return DbStatus::success();
+}
+
 Result EmbeddedProcedures::call(const QString &name, const QStringList &arguments)
 {
     struct Entry
@@ -206,7 +214,11 @@ Result EmbeddedProcedures::saveHandPunch(const QStringList &arguments)
                                    "UNION ALL SELECT 1 FROM tbcMaster WHERE empnum = ? OR MachineNum = ? LIMIT 1"),
              {empNum, empNum, empNum, empNum}, &error))
         return Result::failure(error);
-    if (!known.next())
+    const bool isKnown = known.next();
+    // The check's read must end before the insert: SQLite refuses to turn an open read into a
+    // write while another process writes, without waiting in the busy handler.
+    known.finish();
+    if (!isKnown)
         return Result::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
 
     QSqlQuery insert(m_db);
@@ -258,8 +270,10 @@ Result EmbeddedProcedures::dtrInqueryInitialized(const QStringList &arguments)
         }
     }
 
-    if (!m_db.transaction())
-        return Result::failure(errorText(m_db.lastError()));
+    punches.finish(); // no read left open when the write transaction starts (see saveHandPunch)
+    const DbStatus begun = beginWrite(m_db);
+    if (!begun.ok())
+        return {DbRecordSet(), begun};
     QSqlQuery clear(m_db);
     if (!run(clear, QStringLiteral("DELETE FROM tbcDTRInquery WHERE empnum = ? AND ComputerName = ?"),
              {empNum, m_hostName}, &error)) {

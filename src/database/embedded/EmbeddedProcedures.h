@@ -18,6 +18,10 @@ public:
 
     EmbeddedProcedures(QSqlDatabase db, QString hostName);
 
+    // Begins a transaction that holds the write lock from its start, waiting for other writers
+    // within the busy timeout. Fails with SQLite's text (e.g. "database is locked").
+    static DbStatus beginWrite(QSqlDatabase db);
+
     // Fails for an unknown name, wrong arguments or a database error.
     DbResult<DbRecordSet> call(const QString &name, const QStringList &arguments);
 

@@ -1,5 +1,8 @@
 #include "OdbcConnectionString.h"
 
+#include "database/server/ServerComputerName.h"
+#include "database/server/ServerHostList.h"
+
 namespace OdbcConnectionString {
 
 namespace {
@@ -85,9 +88,17 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         return Result::failure(QStringLiteral("The DatabaseCaFile setting holds \";\", \"{\", \"}\", a control character "
                                               "or blanks at an end, which the PostgreSQL ODBC driver cannot take."));
 
+    // Several servers (a primary and its standbys): psqlODBC hands the lists to libpq, which tries
+    // them in order; FreeTDS takes one server, and the server connection tries them one by one.
+    const DbResult<ServerHostList> servers = ServerHostList::parse(settings.server, port);
+    if (!freeTds && !servers.ok())
+        return Result::failure(servers.status.description());
     braced("DRIVER", driver);
-    value("SERVER", settings.server, "DatabaseServer");
-    text += QStringLiteral("PORT=%1;").arg(port);
+    value("SERVER", freeTds ? settings.server : servers.value.hostsText(), "DatabaseServer");
+    // psqlODBC cuts its PORT value at 9 characters: a list of ports goes to libpq directly (pqopt).
+    const bool severalServers = !freeTds && servers.value.hosts.size() > 1;
+    if (!severalServers)
+        text += QStringLiteral("PORT=%1;").arg(freeTds ? QString::number(port) : servers.value.portsText());
     value("DATABASE", database, "database name");
     value("UID", user, "DatabaseUser");
     braced("PWD", password);
@@ -113,7 +124,13 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // A dead peer is noticed even when no packet comes back: keepalives while idle, and
         // unacknowledged data given up after 20 s (the statement timeout is enforced by the
         // server, so it cannot end a wait on a server that vanished).
-        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000");
+        // The computer's name is a start-up parameter, which a transaction-mode pooler keeps.
+        // With several servers only one that accepts writes will do.
+        // Statements are not prepared by name on the server: a transaction-mode pooler hands the next
+        // transaction to another server session, where the name does not exist.
+        text += QLatin1String("UseServerSidePrepare=0;");
+        text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
+                + ServerComputerName::applicationName(hostName);
         if (settings.tls != DatabaseSettings::Tls::Off)
             text += QLatin1String(" channel_binding=require");
         if (pinsCa) {
@@ -121,6 +138,8 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
             path.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
             text += QLatin1String(" sslrootcert='") + path + QLatin1Char('\'');
         }
+        if (severalServers)
+            text += QLatin1String(" port=") + servers.value.portsText() + QLatin1String(" target_session_attrs=read-write");
         text += QLatin1String("};");
     }
     if (!refused.isEmpty())

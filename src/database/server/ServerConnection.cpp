@@ -8,6 +8,8 @@
 #include "database/SecretMemory.h"
 #include "database/server/PostgreSqlPasswordCheck.h"
 #include "SqlResultReader.h"
+#include "database/server/ServerConnectionLoss.h"
+#include "database/server/ServerHostList.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -89,7 +91,9 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("The embedded database is not a server."));
     if (settings.server.trimmed().isEmpty())
         return Result::failure(QStringLiteral("No database server is set."));
-    DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
+    if (settings.kind == DatabaseSettings::Kind::SqlServer && settings.server.contains(QLatin1Char(',')))
+        return openFirstOf(settings, database, user, password, hostName, timeouts);
+    const DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
     if (settings.kind == DatabaseSettings::Kind::PostgreSql && settings.tls == DatabaseSettings::Tls::Off) {
@@ -116,16 +120,35 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
             reason.replace(password, QStringLiteral("***"));
         return Result::failure(reason);
     }
-    if (settings.kind == DatabaseSettings::Kind::PostgreSql) {
-        // psqlODBC has no connection keyword for it: the terminal procedure
-        // reads the computer's name from the session's application name.
-        auto set = connection->query(QStringLiteral("SELECT set_config('application_name', ?, false)"), {hostName});
-        if (!set.ok())
-            return Result::failure(set.status.description());
-    } else {
+    // PostgreSQL learns the computer's name from the start-up parameters (OdbcConnectionString).
+    if (settings.kind != DatabaseSettings::Kind::PostgreSql)
         connection->executeScript(QStringLiteral("SET NOCOUNT ON"));
-    }
     return Result{std::move(connection), DbStatus::success()};
+}
+
+DbResult<std::unique_ptr<ServerConnection>> ServerConnection::openFirstOf(const DatabaseSettings &settings,
+                                                                          const QString &database, const QString &user,
+                                                                          const QString &password,
+                                                                          const QString &hostName, Timeouts timeouts)
+{
+    // FreeTDS takes one server: each is tried in turn, the first that signs on wins (a standby
+    // of a mirror or availability group refuses sign-ons to its database).
+    using Result = DbResult<std::unique_ptr<ServerConnection>>;
+    const DbResult<ServerHostList> servers =
+        ServerHostList::parse(settings.server, settings.port > 0 ? settings.port : OdbcConnectionString::defaultPort(settings.kind));
+    if (!servers.ok())
+        return Result::failure(servers.status.description());
+    QStringList reasons;
+    for (qsizetype i = 0; i < servers.value.hosts.size(); ++i) {
+        DatabaseSettings one = settings;
+        one.server = servers.value.hosts.at(i);
+        one.port = servers.value.ports.at(i);
+        Result opened = open(one, database, user, password, hostName, timeouts);
+        if (opened.ok())
+            return opened;
+        reasons << QStringLiteral("%1: %2").arg(one.server, opened.status.description());
+    }
+    return Result::failure(reasons.join(QLatin1Char('\n')));
 }
 
 QSqlDatabase ServerConnection::database() const
@@ -135,7 +158,13 @@ QSqlDatabase ServerConnection::database() const
 
 bool ServerConnection::isOpen() const
 {
-    return database().isOpen();
+    return !m_broken && database().isOpen();
+}
+
+void ServerConnection::noteFailure(const QSqlError &error)
+{
+    if (!m_broken && ServerConnectionLoss::isLost(database(), error))
+        m_broken = true;
 }
 
 DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QVariantList &values, bool readRows)
@@ -160,6 +189,7 @@ DbResult<DbRecordSet> ServerConnection::run(const QString &commandText, const QV
         q.bindValue(i, values.at(i));
     auto fail = [&](const QSqlError &error) {
         const QString text = errorText(error);
+        noteFailure(error);
         m_prepared.erase(prepared); // prepared afresh next time, whatever state the failure left
         if (m_kind == DatabaseSettings::Kind::SqlServer && !m_inCallerTransaction)
             OpenTransactionRollback::run(db, m_timeouts.loginSeconds); // the shorter, sign-on deadline
@@ -224,8 +254,10 @@ DbStatus ServerConnection::executeScript(const QString &commandText)
         return DbStatus::failure(QStringLiteral("The database connection is not open."));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(commandText))
+    if (!q.exec(commandText)) {
+        noteFailure(q.lastError());
         return DbStatus::failure(errorText(q.lastError()));
+    }
     return DbStatus::success();
 }
 

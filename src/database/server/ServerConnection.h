@@ -25,8 +25,10 @@ public:
     ~ServerConnection() override;
 
     // Connects with the given login to the database of the settings' kind and
-    // server. Fails with the driver's text (never containing the password) when
-    // the server cannot be reached, refuses the login, or the driver is missing.
+    // server; with several servers ("host[:port],..."), to the first that accepts
+    // writes (PostgreSQL) or signs on (SQL Server). Fails with the driver's text
+    // (never containing the password) when no server can be reached, the login is
+    // refused, or the driver is missing.
     static DbResult<std::unique_ptr<ServerConnection>> open(const DatabaseSettings &settings, const QString &database,
                                                             const QString &user, const QString &password,
                                                             const QString &hostName, Timeouts timeouts);
@@ -34,6 +36,8 @@ public:
                                                             const QString &user, const QString &password,
                                                             const QString &hostName);
 
+    // False once closed, or once an access found the connection lost (the server ended it,
+    // restarted or stopped answering): a fresh connection is needed.
     bool isOpen() const override;
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
@@ -52,12 +56,19 @@ public:
 private:
     ServerConnection(QString connectionName, DatabaseSettings::Kind kind, Timeouts timeouts);
     DbResult<DbRecordSet> run(const QString &commandText, const QVariantList &values, bool readRows);
+    static DbResult<std::unique_ptr<ServerConnection>> openFirstOf(const DatabaseSettings &settings,
+                                                                   const QString &database, const QString &user,
+                                                                   const QString &password, const QString &hostName,
+                                                                   Timeouts timeouts);
+    // Marks the connection broken when the failure lost it.
+    void noteFailure(const QSqlError &error);
 
     QString m_connectionName;
     DatabaseSettings::Kind m_kind;
     Timeouts m_timeouts;
     // While inTransaction's work runs, a failure is the caller's to roll back.
     bool m_inCallerTransaction = false;
+    bool m_broken = false;
     // Statements prepared once per command text: the kiosk sends a handful of fixed texts, and a
     // statement prepared afresh for every call costs the server a parse and a deallocation each time.
     QHash<QString, QSqlQuery> m_prepared;

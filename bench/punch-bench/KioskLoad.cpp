@@ -1,0 +1,293 @@
+#include "KioskLoad.h"
+
+#include "ControlCode.h"
+#include "DatabaseOpener.h"
+#include "ServerConnection.h"
+#include "ServerSchema.h"
+#include "SqlTimeKeepingDatabase.h"
+#include "database/ReconnectingSession.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Attempt
+{
+    qint64 startMs = 0;   // since the epoch
+    qint64 micros = 0;    // save to the end of the reload
+    bool saved = false;
+    QString transDate;    // as stored: "yyyy-MM-dd HH:mm:ss"
+};
+
+struct Kiosk
+{
+    int index = 0;
+    QString empNum;
+    QString host;
+    QString openError;
+    std::vector<Attempt> attempts;
+    int reconnections = 0;
+};
+
+struct FaultWindow
+{
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    QString name;
+};
+
+QString hostOf(int index)
+{
+    return QStringLiteral("bench-kiosk-%1").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+DatabaseSettings serverSettings(const KioskLoadOptions &options)
+{
+    DatabaseSettings settings;
+    settings.kind = DatabaseSettings::Kind::PostgreSql;
+    settings.server = options.server;
+    settings.user = options.user;
+    settings.password = options.password;
+    return settings;
+}
+
+void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, QDeadlineTimer deadline, int startDelayMs)
+{
+    QThread::msleep(startDelayMs); // kiosks start spread over one pace, as a site's do
+    DatabaseOpener opener(serverSettings(options), kiosk.host);
+    DbResult<std::unique_ptr<DbSession>> opened;
+    for (int tries = 0; tries < 30 && !deadline.hasExpired(); ++tries) {
+        opened = opener.open(options.server, options.user, options.database, options.password);
+        if (opened.ok())
+            break;
+        QThread::msleep(1000);
+    }
+    if (!opened.ok()) {
+        kiosk.openError = opened.status.description();
+        return;
+    }
+    ConnectionState state;
+    state.DbConnection = std::move(opened.value);
+    SqlTimeKeepingDatabase db{ConnectionRule(state)};
+    // Each punch of a kiosk one minute after its previous one: every punch is distinct.
+    const QDateTime base(QDate(2026, 6, 1), QTime(0, 0));
+    QElapsedTimer pace;
+    pace.start();
+    for (qint64 i = 0; !deadline.hasExpired(); ++i) {
+        const QDateTime at = base.addSecs(i * 60);
+        const QString code = i % 2 ? QStringLiteral("3") : QStringLiteral("1");
+        Attempt attempt;
+        attempt.startMs = QDateTime::currentMSecsSinceEpoch();
+        attempt.transDate = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // What a kiosk does for one punch; any step's failure ends the punch as failed.
+        bool ok = db.lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, kiosk.empNum).ok()
+                  && db.getEmployeeLastHandPunch(kiosk.empNum).ok();
+        if (ok) {
+            QElapsedTimer saveToReload;
+            saveToReload.start();
+            attempt.saved = db.saveHandPunch({kiosk.empNum, at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")), code,
+                                              ControlCode::make(code, at), QStringLiteral("T01")})
+                                .ok();
+            const QString day = at.toString(QStringLiteral("MM/dd/yyyy"));
+            const bool reloaded = db.getEmployeeLogs2(QString(), day, day).ok();
+            attempt.micros = saveToReload.nsecsElapsed() / 1000;
+            if (!reloaded)
+                attempt.micros = -1; // saved or not, the latency of a broken reload is not a figure
+        }
+        kiosk.attempts.push_back(attempt);
+        const qint64 next = (i + 1) * options.paceMs;
+        while (pace.elapsed() < next && !deadline.hasExpired())
+            QThread::msleep(std::min<qint64>(50, next - pace.elapsed()));
+    }
+    kiosk.reconnections = static_cast<ReconnectingSession *>(state.DbConnection.get())->reconnections();
+}
+
+std::vector<FaultWindow> readFaults(const QString &path)
+{
+    std::vector<FaultWindow> faults;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return faults;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char(' '));
+        if (fields.size() >= 3)
+            faults.push_back({fields.at(0).toLongLong(), fields.at(1).toLongLong(), fields.mid(2).join(' ')});
+    }
+    return faults;
+}
+
+double percentileMs(std::vector<qint64> &sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    return double(sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))]) / 1000.0;
+}
+
+} // namespace
+
+QString setUpKioskDatabase(const KioskLoadOptions &options)
+{
+    DatabaseSettings settings = serverSettings(options);
+    settings.server = options.server.section(QLatin1Char(','), 0, 0).section(QLatin1Char(':'), 0, 0);
+    settings.port = options.server.section(QLatin1Char(','), 0, 0).section(QLatin1Char(':'), 1, 1).toInt();
+    auto admin = ServerConnection::open(settings, QStringLiteral("postgres"), settings.user, settings.password,
+                                        QStringLiteral("bench"));
+    if (!admin.ok())
+        return admin.status.description();
+    admin.value->executeScript(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(options.database));
+    const DbStatus created = admin.value->executeScript(QStringLiteral("CREATE DATABASE \"%1\"").arg(options.database));
+    if (!created.ok())
+        return created.description();
+    auto payroll = ServerConnection::open(settings, options.database, settings.user, settings.password,
+                                          QStringLiteral("bench"));
+    if (!payroll.ok())
+        return payroll.status.description();
+    DbStatus status = ServerSchema::install(*payroll.value, ServerSchema::postgreSqlStatements());
+    for (int k = 0; status.ok() && k < options.kiosks; ++k) {
+        status = payroll.value
+                     ->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) VALUES (?, 'Kiosk', ?)"),
+                             {QString::number(options.firstEmployee + k), hostOf(k)})
+                     .status;
+        if (status.ok())
+            status = payroll.value
+                         ->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),
+                                 {hostOf(k)})
+                         .status;
+    }
+    return status.ok() ? QString() : status.description();
+}
+
+int runKioskLoad(const KioskLoadOptions &options)
+{
+    std::vector<Kiosk> kiosks(options.kiosks);
+    std::vector<QThread *> threads;
+    const QDeadlineTimer deadline(qint64(options.seconds) * 1000);
+    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    for (int k = 0; k < options.kiosks; ++k) {
+        kiosks[k].index = k;
+        kiosks[k].empNum = QString::number(options.firstEmployee + k);
+        kiosks[k].host = hostOf(k);
+        const int delay = int(qint64(k) * options.paceMs / std::max(1, options.kiosks));
+        QThread *thread = QThread::create(runKiosk, std::ref(kiosks[k]), std::cref(options), deadline, delay);
+        thread->setStackSize(512 * 1024);
+        thread->start();
+        threads.push_back(thread);
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    const double elapsed = double(QDateTime::currentMSecsSinceEpoch() - startedMs) / 1000.0;
+
+    // What is in the database now, through the same way in as the kiosks (the primary of the moment).
+    DatabaseOpener opener(serverSettings(options), QStringLiteral("bench-check"));
+    auto check = opener.open(options.server, options.user, options.database, options.password);
+    if (!check.ok()) {
+        std::fprintf(stderr, "punch-bench: cannot check the punches: %s\n", qPrintable(check.status.description()));
+        return 1;
+    }
+    auto rows = check.value->query(QStringLiteral("SELECT empnum, to_char(TransDate, 'YYYY-MM-DD HH24:MI:SS') "
+                                                  "FROM tbcHandPunch"), {});
+    if (!rows.ok()) {
+        std::fprintf(stderr, "punch-bench: cannot check the punches: %s\n", qPrintable(rows.status.description()));
+        return 1;
+    }
+    std::map<QString, std::map<QString, int>> stored; // empnum -> TransDate -> rows
+    for (int r = 0; r < rows.value.rowCount(); ++r)
+        ++stored[rows.value.value(r, 0).toString()][rows.value.value(r, 1).toString()];
+
+    const std::vector<FaultWindow> faults = readFaults(options.faultsFile);
+    const qint64 recoveryAllowanceMs = 15000;
+    auto inFaultWindow = [&](qint64 ms) {
+        for (const FaultWindow &f : faults)
+            if (ms >= f.startMs && ms <= f.endMs + recoveryAllowanceMs)
+                return true;
+        return false;
+    };
+
+    qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
+    int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
+    std::vector<qint64> quiet;
+    double recoverMaxS = 0;
+    std::map<QString, double> recoverByFault;
+    for (const Kiosk &kiosk : kiosks) {
+        if (!kiosk.openError.isEmpty()) {
+            ++kiosksNotOpened;
+            std::fprintf(stderr, "punch-bench: %s: %s\n", qPrintable(kiosk.host), qPrintable(kiosk.openError));
+        }
+        reconnections += kiosk.reconnections;
+        const std::map<QString, int> &mine = stored[kiosk.empNum];
+        qint64 firstFailureMs = -1;
+        for (const Attempt &a : kiosk.attempts) {
+            ++attempted;
+            const auto found = mine.find(a.transDate);
+            const int copies = found == mine.end() ? 0 : found->second;
+            doubled += std::max(0, copies - 1);
+            if (a.saved) {
+                ++saved;
+                if (copies == 0)
+                    ++lost;
+                if (a.micros >= 0 && !inFaultWindow(a.startMs))
+                    quiet.push_back(a.micros);
+                if (firstFailureMs >= 0) {
+                    // Recovery: from the first failed punch of a run of failures to the next one saved.
+                    const double s = double(a.startMs - firstFailureMs) / 1000.0;
+                    recoverMaxS = std::max(recoverMaxS, s);
+                    QString fault = QStringLiteral("(no fault)");
+                    for (const FaultWindow &f : faults)
+                        if (firstFailureMs >= f.startMs - 1000 && firstFailureMs <= f.endMs + recoveryAllowanceMs)
+                            fault = f.name;
+                    recoverByFault[fault] = std::max(recoverByFault[fault], s);
+                    firstFailureMs = -1;
+                }
+            } else {
+                ++failed;
+                if (copies > 0)
+                    ++failedButStored; // the outcome was unknown: stored once, reported failed
+                if (firstFailureMs < 0)
+                    firstFailureMs = a.startMs;
+            }
+        }
+        if (firstFailureMs >= 0 && !kiosk.attempts.empty()) {
+            // Still failing at the end: counted as not recovered, for as long as it failed.
+            ++kiosksNotRecovered;
+            recoverMaxS = std::max(recoverMaxS, double(kiosk.attempts.back().startMs - firstFailureMs) / 1000.0);
+        }
+    }
+    std::sort(quiet.begin(), quiet.end());
+    const double p50 = percentileMs(quiet, 0.50);
+    const double p99 = percentileMs(quiet, 0.99);
+
+    std::printf("kiosks                    %d (one punch every %d ms each)\n", options.kiosks, options.paceMs);
+    std::printf("seconds                   %.1f\n", elapsed);
+    std::printf("punches attempted         %lld\n", static_cast<long long>(attempted));
+    std::printf("  saved                   %lld\n", static_cast<long long>(saved));
+    std::printf("  reported failed         %lld (of which stored once, outcome unknown: %lld)\n",
+                static_cast<long long>(failed), static_cast<long long>(failedButStored));
+    std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
+    std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
+    std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
+    std::printf("fresh connections opened  %d; kiosks never connected %d; still failing at the end %d\n",
+                reconnections, kiosksNotOpened, kiosksNotRecovered);
+    for (const FaultWindow &f : faults)
+        std::printf("fault %-22s %.1f s long, longest kiosk recovery %.1f s\n", qPrintable(f.name),
+                    double(f.endMs - f.startMs) / 1000.0, recoverByFault.count(f.name) ? recoverByFault[f.name] : 0.0);
+    if (recoverByFault.count(QStringLiteral("(no fault)")))
+        std::printf("failures outside faults: longest run %.1f s\n", recoverByFault[QStringLiteral("(no fault)")]);
+    std::printf("summary: kiosks=%d attempted=%lld saved=%lld failed=%lld lost=%lld doubled=%lld p50_ms=%.1f p99_ms=%.1f "
+                "recover_max_s=%.1f\n",
+                options.kiosks, static_cast<long long>(attempted), static_cast<long long>(saved),
+                static_cast<long long>(failed), static_cast<long long>(lost), static_cast<long long>(doubled), p50, p99,
+                recoverMaxS);
+    return lost == 0 && doubled == 0 && kiosksNotOpened == 0 && kiosksNotRecovered == 0 ? 0 : 1;
+}

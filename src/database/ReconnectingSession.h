@@ -1,0 +1,49 @@
+#pragma once
+
+#include "database/DbSession.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+
+// The kiosk's connection as every access finds it: the session opened at start, and once that
+// session is broken (a server that restarted or ended it, an embedded file replaced under it),
+// a fresh one opened at the next access. The access that finds the session broken fails as
+// before; no call is ever repeated, so a save whose outcome is unknown is reported as a
+// failure and never sent twice. A failed reopening is not tried again before the pause has
+// passed (accesses in between fail at once with its reason): no storm of sign-ons.
+class ReconnectingSession : public DbSession
+{
+public:
+    using Opener = std::function<DbResult<std::unique_ptr<DbSession>>()>;
+
+    // first: the session already open; reopen: opens a fresh one (bounded by its sign-on timeout).
+    ReconnectingSession(std::unique_ptr<DbSession> first, Opener reopen, int retryPauseMs = 1000);
+
+    // True: a broken session is replaced at the next access, which reports any failure itself.
+    bool isOpen() const override { return true; }
+    DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
+    DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
+    DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
+    QString serverTimeQuery() const override { return m_serverTimeQuery; }
+    bool serverClockIsLocal() const override { return m_serverClockIsLocal; }
+    DbStatus inTransaction(const std::function<DbStatus()> &work) override;
+
+    // How many fresh sessions were opened after the first (for the load harness and tests).
+    int reconnections() const { return m_reconnections; }
+
+private:
+    // The open session for this access, opening a fresh one when needed; null with the reason.
+    DbSession *session(DbStatus *reason);
+
+    std::unique_ptr<DbSession> m_session;
+    Opener m_reopen;
+    int m_retryPauseMs;
+    QString m_serverTimeQuery;
+    bool m_serverClockIsLocal = false;
+    bool m_inTransaction = false;
+    int m_reconnections = 0;
+    QElapsedTimer m_lastFailedOpen; // invalid while no reopening has failed since the last success
+    QString m_lastOpenError;
+};
