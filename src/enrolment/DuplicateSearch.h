@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/PayrollAdministration.h"
+#include "fingerprint/sdk/Template.h"
+
+#include <QList>
+#include <vector>
+
+namespace enrolment {
+
+// Finds a finger already registered to another employee: one person would then punch for two.
+// The registered impressions are read and prepared once, before the new finger is placed, so
+// that the search after the last impression only compares.
+class DuplicateSearch
+{
+public:
+    struct Found
+    {
+        bool found = false;
+        QString empNum;
+        int finger = 0;
+        double score = 0;
+    };
+
+    // Prepares the registered impressions; a record that cannot be read is left out (it
+    // cannot match at the kiosk either). Never fails.
+    explicit DuplicateSearch(const QList<PayrollAdministration::RegisteredImpression> &registered);
+
+    // The best-scoring registered finger of an employee other than empNum that one of the new
+    // impressions matches at threshold(); found is false when there is none. Never fails.
+    Found find(const QList<fpsdk::Template> &impressions, const QString &empNum) const;
+
+    int size() const { return int(m_registered.size()); }
+
+    // Stricter than the kiosk's: a duplicate is refused only when the same finger is plain,
+    // not on the chance agreement the kiosk's threshold still lets through now and then.
+    static double threshold();
+    static constexpr double kStricterThanKiosk = 1.2;
+
+private:
+    struct Entry
+    {
+        QString empNum;
+        int finger = 0;
+        fpsdk::Template fingerTemplate;
+    };
+    std::vector<Entry> m_registered;
+};
+
+} // namespace enrolment
