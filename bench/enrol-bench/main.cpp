@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 
 namespace {
@@ -128,14 +129,12 @@ void printRates(const char *label, const Rates &three, const Rates &one)
                 pct(one.accepted, one.impostor), one.accepted, one.impostor);
 }
 
-double bestScore(const QList<fpsdk::Template> &a, const QList<fpsdk::Template> &b)
+// This thread's processor time: the machine may be shared, the figure is one core's work.
+double cpuSeconds()
 {
-    const fpsdk::Verifier verifier;
-    double best = 0;
-    for (const fpsdk::Template &x : a)
-        for (const fpsdk::Template &y : b)
-            best = std::max(best, verifier.compare(x, y).score);
-    return best;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // A registered finger unlike the real ones it is made from: turned, moved and thinned a little.
@@ -232,26 +231,33 @@ int main(int argc, char *argv[])
     }
     printRates("pooled", pooled3, pooled1);
 
-    // The duplicate search's threshold: the same finger registered again, and different fingers.
-    int found = 0, fingers = 0, falseDuplicates = 0, pairs = 0;
-    double highestImpostor = 0;
-    for (int i = 0; i < all.size(); ++i) {
-        if (all.at(i).again.isEmpty())
-            continue;
-        ++fingers;
-        found += bestScore(all.at(i).rows, all.at(i).again) >= enrolment::DuplicateSearch::threshold() ? 1 : 0;
-        for (int j = 0; j < all.size(); ++j) {
-            if (j == i)
-                continue;
-            ++pairs;
-            const double score = bestScore(all.at(j).rows, all.at(i).again);
-            highestImpostor = std::max(highestImpostor, score);
-            falseDuplicates += score >= enrolment::DuplicateSearch::threshold() ? 1 : 0;
+    // The duplicate search as registration runs it: every finger registered once (impressions
+    // 1-3), then registered again under another number from impressions 4-6.
+    {
+        QList<PayrollAdministration::RegisteredImpression> registered;
+        for (const Finger &f : all)
+            for (const fpsdk::Template &t : f.rows)
+                if (!t.isEmpty())
+                    registered << PayrollAdministration::RegisteredImpression{f.set + QString::number(f.id), 2, t.exportBytes()};
+        const enrolment::DuplicateSearch search(registered);
+        int found = 0, missed = 0, wrong = 0;
+        for (const Finger &f : all) {
+            const enrolment::DuplicateSearch::Found hit = search.find(f.again, QStringLiteral("newcomer"));
+            if (hit.found && hit.empNum == f.set + QString::number(f.id))
+                ++found;
+            else if (hit.found)
+                ++wrong;
+            else
+                ++missed;
         }
+        // Different fingers only: each finger's second registration with its own first one left out.
+        int falseDuplicates = 0;
+        for (const Finger &f : all)
+            falseDuplicates += search.find(f.again, f.set + QString::number(f.id)).found ? 1 : 0;
+        std::printf("duplicates: same finger registered again found %d of %d (missed %d, another finger named %d); "
+                    "a new finger taken for another's %d of %d\n",
+                    found, int(all.size()), missed, wrong, falseDuplicates, int(all.size()));
     }
-    std::printf("duplicates: same finger registered again found %d of %d; different fingers taken for one %d of %d "
-                "(highest score %.3f)\n",
-                found, fingers, falseDuplicates, pairs, highestImpostor);
 
     // The time from the last impression to the stored rows, with a large company registered.
     QTemporaryDir dir;
@@ -294,10 +300,13 @@ int main(int argc, char *argv[])
 
     SqlPayrollAdministration admin(*created.value, DatabaseSettings::Kind::Embedded);
     const QString newcomer = QString::number(100000 + employees);
-    enrolment::FingerRegistration registration(admin, newcomer, 2);
+    // The variants may contain this finger; it is registered all the same, so that the time
+    // includes the writing.
+    enrolment::FingerRegistration registration(admin, newcomer, 2, true);
     timer.restart();
+    double cpu = cpuSeconds();
     const DbStatus prepared = registration.prepare();
-    const double prepareS = timer.elapsed() / 1000.0;
+    const double prepareS = timer.elapsed() / 1000.0, prepareCpu = cpuSeconds() - cpu;
     // The newcomer's finger: a finger of the sets that no variant was made from would be best,
     // but any real finger shows the time; the sets' first finger is registered.
     enrolment::EnrolmentSession session(3);
@@ -308,12 +317,13 @@ int main(int argc, char *argv[])
         session.offer(enrolment::ImpressionCheck::check(raw, 2));
     }
     timer.restart();
-    // The variants may well contain this finger: the time is the same whether it is refused or not.
+    cpu = cpuSeconds();
     enrolment::FingerRegistration::Result stored = registration.store(session);
-    const double storeS = timer.elapsed() / 1000.0;
-    std::printf("registration with %d registered rows: prepared before the first impression in %.2f s (%s); "
-                "last impression to stored rows %.3f s (%s)\n",
-                employees * 6, prepareS, prepared.ok() ? "ok" : qPrintable(prepared.description()), storeS,
-                stored.status.ok() ? "stored" : qPrintable(stored.status.description()));
+    const double storeS = timer.elapsed() / 1000.0, storeCpu = cpuSeconds() - cpu;
+    std::printf("registration among %d registered rows, one core: read and prepared before the first impression "
+                "%.2f s cpu (%.2f s wall, %s); last impression to stored rows %.3f s cpu (%.3f s wall, %s%s)\n",
+                employees * 6, prepareCpu, prepareS, prepared.ok() ? "ok" : qPrintable(prepared.description()), storeCpu,
+                storeS, stored.status.ok() ? "stored" : qPrintable(stored.status.description()),
+                stored.duplicateAllowed ? ", a variant of it found" : "");
     return 0;
 }

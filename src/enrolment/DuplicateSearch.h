@@ -9,8 +9,11 @@
 namespace enrolment {
 
 // Finds a finger already registered to another employee: one person would then punch for two.
-// The registered impressions are read and prepared once, before the new finger is placed, so
-// that the search after the last impression only compares.
+// The registered impressions are read once, before the new finger is placed. The search runs in
+// two rounds so that a company of thousands takes well under a second: the new finger's fullest
+// impression against the first stored impression of every registered finger, and only the fingers
+// that come anywhere near (kShortlistShare of the kiosk's threshold) compared in full, every new
+// impression against every stored one.
 class DuplicateSearch
 {
 public:
@@ -30,19 +33,22 @@ public:
     // impressions matches at threshold(); found is false when there is none. Never fails.
     Found find(const QList<fpsdk::Template> &impressions, const QString &empNum) const;
 
+    // Registered fingers (not rows) held.
     int size() const { return int(m_registered.size()); }
 
     // Stricter than the kiosk's: a duplicate is refused only when the same finger is plain,
     // not on the chance agreement the kiosk's threshold still lets through now and then.
     static double threshold();
     static constexpr double kStricterThanKiosk = 1.2;
+    // The first round's bar, as a share of the kiosk's threshold.
+    static constexpr double kShortlistShare = 0.5;
 
 private:
     struct Entry
     {
         QString empNum;
         int finger = 0;
-        fpsdk::Template fingerTemplate;
+        std::vector<fpsdk::Template> rows;
     };
     std::vector<Entry> m_registered;
 };

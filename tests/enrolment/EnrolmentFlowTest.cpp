@@ -434,6 +434,6 @@ TEST_P(FingerStoreTest, AFailedReplacementKeepsTheEarlierRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FingerStoreTest, ::testing::Values("embedded", "postgresql"),
-                         [](const auto &info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char *> &row) { return std::string(row.param); });
 
 } // namespace

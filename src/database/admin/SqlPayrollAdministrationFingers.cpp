@@ -132,7 +132,7 @@ DbResult<QList<PayrollAdministration::EmployeeCard>> SqlPayrollAdministration::f
 {
     using Result = DbResult<QList<EmployeeCard>>;
     const QString wanted = text.trimmed().toLower();
-    const QString where = QStringLiteral("m.empnum LIKE ? ESCAPE '\\' OR lower(m.Lastname) LIKE ? ESCAPE '\\' "
+    const QString where = QStringLiteral("lower(m.empnum) LIKE ? ESCAPE '\\' OR lower(m.Lastname) LIKE ? ESCAPE '\\' "
                                          "OR lower(m.Firstname) LIKE ? ESCAPE '\\'");
     const QString prefix = likeText(wanted) + QLatin1Char('%');
     const QString inside = QLatin1Char('%') + likeText(wanted) + QLatin1Char('%');
