@@ -267,8 +267,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "enrol-bench: %s\n", qPrintable(created.status.description()));
         return 1;
     }
+    // The company's fingers are made from every finger but the newcomer's (the sets' first), so that
+    // the newcomer's finger is registered nowhere, as in a real company.
     QList<fpsdk::Template> sources;
-    for (const Finger &f : all)
+    for (const Finger &f : all.mid(1))
         for (const fpsdk::Template &t : f.rows)
             if (!t.isEmpty())
                 sources << t;
@@ -300,15 +302,12 @@ int main(int argc, char *argv[])
 
     SqlPayrollAdministration admin(*created.value, DatabaseSettings::Kind::Embedded);
     const QString newcomer = QString::number(100000 + employees);
-    // The variants may contain this finger; it is registered all the same, so that the time
-    // includes the writing.
-    enrolment::FingerRegistration registration(admin, newcomer, 2, true);
+    enrolment::FingerRegistration registration(admin, newcomer, 2);
     timer.restart();
     double cpu = cpuSeconds();
     const DbStatus prepared = registration.prepare();
     const double prepareS = timer.elapsed() / 1000.0, prepareCpu = cpuSeconds() - cpu;
-    // The newcomer's finger: a finger of the sets that no variant was made from would be best,
-    // but any real finger shows the time; the sets' first finger is registered.
+    // The newcomer's finger: the sets' first.
     enrolment::EnrolmentSession session(3);
     const Finger &first = all.first();
     for (int k = 1; k <= 3; ++k) {
@@ -321,9 +320,11 @@ int main(int argc, char *argv[])
     enrolment::FingerRegistration::Result stored = registration.store(session);
     const double storeS = timer.elapsed() / 1000.0, storeCpu = cpuSeconds() - cpu;
     std::printf("registration among %d registered rows, one core: read and prepared before the first impression "
-                "%.2f s cpu (%.2f s wall, %s); last impression to stored rows %.3f s cpu (%.3f s wall, %s%s)\n",
+                "%.2f s cpu (%.2f s wall, %s); last impression to stored rows %.3f s cpu (%.3f s wall, %s; "
+                "%d of %d fingers compared in full)\n",
                 employees * 6, prepareCpu, prepareS, prepared.ok() ? "ok" : qPrintable(prepared.description()), storeCpu,
                 storeS, stored.status.ok() ? "stored" : qPrintable(stored.status.description()),
-                stored.duplicateAllowed ? ", a variant of it found" : "");
+                registration.search() ? registration.search()->lastShortlisted() : 0,
+                registration.search() ? registration.search()->size() : 0);
     return 0;
 }

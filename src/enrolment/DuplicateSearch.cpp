@@ -28,6 +28,7 @@ DuplicateSearch::DuplicateSearch(const QList<PayrollAdministration::RegisteredIm
 DuplicateSearch::Found DuplicateSearch::find(const QList<fpsdk::Template> &impressions, const QString &empNum) const
 {
     Found best;
+    m_lastShortlisted = 0;
     if (impressions.isEmpty())
         return best;
     const fpsdk::Verifier verifier;
@@ -43,6 +44,7 @@ DuplicateSearch::Found DuplicateSearch::find(const QList<fpsdk::Template> &impre
         double score = verifier.compare(entry.rows.front(), *fullest).score;
         if (score < shortlist)
             continue;
+        ++m_lastShortlisted;
         for (const fpsdk::Template &row : entry.rows)
             for (const fpsdk::Template &impression : impressions)
                 score = std::max(score, verifier.compare(row, impression).score);

@@ -35,6 +35,8 @@ public:
 
     // Registered fingers (not rows) held.
     int size() const { return int(m_registered.size()); }
+    // How many fingers the last search compared in full (for the benchmark).
+    int lastShortlisted() const { return m_lastShortlisted; }
 
     // Stricter than the kiosk's: a duplicate is refused only when the same finger is plain,
     // not on the chance agreement the kiosk's threshold still lets through now and then.
@@ -51,6 +53,7 @@ private:
         std::vector<fpsdk::Template> rows;
     };
     std::vector<Entry> m_registered;
+    mutable int m_lastShortlisted = 0;
 };
 
 } // namespace enrolment

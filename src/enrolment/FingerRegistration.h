@@ -37,6 +37,8 @@ public:
 
     // The text that says a duplicate was found.
     static QString duplicateText(const DuplicateSearch::Found &duplicate);
+    // The prepared search, null before prepare() (for the benchmark).
+    const DuplicateSearch *search() const { return m_search.get(); }
 
 private:
     PayrollAdministration &m_admin;
