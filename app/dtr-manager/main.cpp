@@ -1,15 +1,32 @@
 // dtr-manager: the EDP office's desk window.
+#include "FingersPage.h"
+#include "ManagerConnection.h"
 #include "ManagerWindow.h"
+#include "database/admin/SqlPayrollAdministration.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-manager"));
 
+    // The kiosk's settings and connection rules: --config FILE, dtr/kiosk.ini, the password file.
+    ManagerConnection connection;
+    QString error;
+    if (!connection.open(QApplication::arguments(), &error)) {
+        std::fprintf(stderr, "dtr-manager: %s\n", qPrintable(error));
+        QMessageBox::critical(nullptr, QStringLiteral("dtr-manager"), error);
+        return 1;
+    }
+    SqlPayrollAdministration admin(connection.session(), connection.settings().database.kind);
+
     ManagerWindow window;
     // Pages: registered fingers.
+    window.addPage(new FingersPage(admin, connection.readers(), connection.readerError()), QStringLiteral("Fingers"));
 
     // Pages: employees, departments, terminals, punches and time sheets.
 

@@ -31,7 +31,8 @@ CREATE TABLE tbcFingerPrint (
   id bigserial PRIMARY KEY,
   empnum text NOT NULL,
   FingerIndex integer NOT NULL DEFAULT 0,
-  FingerPrint bytea NOT NULL
+  FingerPrint bytea NOT NULL,
+  RegisteredAt timestamp(0) NULL -- when the finger was registered; older rows have none
 );
 CREATE INDEX ix_tbcFingerPrint_empnum ON tbcFingerPrint (empnum);
 

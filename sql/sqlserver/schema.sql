@@ -42,7 +42,8 @@ CREATE TABLE tbcFingerPrint (
   id int IDENTITY(1, 1) PRIMARY KEY,
   empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL,
   FingerIndex int NOT NULL DEFAULT 0,
-  FingerPrint varbinary(max) NOT NULL
+  FingerPrint varbinary(max) NOT NULL,
+  RegisteredAt datetime2(0) NULL -- when the finger was registered; older rows have none
 );
 CREATE INDEX ix_tbcFingerPrint_empnum ON tbcFingerPrint (empnum);
 

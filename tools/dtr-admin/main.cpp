@@ -1,4 +1,5 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
+#include "FingerCommands.h"
 #include "PayrollAdmin.h"
 #include "SecretFile.h"
 #include "ServerAdmin.h"
@@ -22,7 +23,6 @@ const char kUsage[] =
     "                                add or update employees (header: empnum,Lastname,Firstname,\n"
     "                                MiddleName,DepartmentCode,MachineNum,Photo)\n"
     "  punches [--employee N]        print the punches as CSV, newest first\n"
-    "  enroll EMPNUM IMAGE...        register fingerprints of an employee, one row per image\n"
     "On a server (init and demo: PostgreSQL only):\n"
     "  init | demo                   install the schema and procedures (demo: and the demo company)\n"
     "  procedures                    replace the procedure bodies of an installed database\n"
@@ -32,7 +32,16 @@ const char kUsage[] =
 int usage()
 {
     std::fputs(kUsage, stderr);
+    std::fputs("On the file and on a server:\n", stderr);
+    std::fputs(FingerCommands::kUsage, stderr);
     return 2;
+}
+
+int runFingerCommand(const DatabaseSettings &settings, const QStringList &args, QTextStream &err)
+{
+    QTextStream out(stdout);
+    const int code = FingerCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
+    return code == 2 ? usage() : code;
 }
 int runOnServer(const QString &kind, const QString &server, const QString &port, const QString &user,
                 const QString &passwordFile, const QString &databaseName, QStringList args, QTextStream &err)
@@ -55,6 +64,8 @@ int runOnServer(const QString &kind, const QString &server, const QString &port,
         }
         settings.password = secret.secret;
     }
+    if (FingerCommands::handles(args))
+        return runFingerCommand(settings, args, err);
     ServerAdmin admin(settings, QSysInfo::machineHostName(),
                       [&](const QString &message) { err << "dtr-admin: " << message << Qt::endl; });
     DbStatus status;
@@ -113,6 +124,11 @@ int main(int argc, char *argv[])
         return runOnServer(serverKind, server, port, user, passwordFile, databaseName, args, err);
     if (database.isEmpty())
         return usage();
+    if (FingerCommands::handles(args)) {
+        DatabaseSettings settings;
+        settings.file = database;
+        return runFingerCommand(settings, args, err);
+    }
     PayrollAdmin admin(database, QSysInfo::machineHostName(), [&](const QString &message) {
         err << "dtr-admin: " << message << Qt::endl;
     });
@@ -127,8 +143,6 @@ int main(int argc, char *argv[])
         status = admin.addTerminal(args.at(1), args.at(2));
     } else if (command == QLatin1String("employee") && args.size() == 2 && args.at(0) == QLatin1String("import")) {
         status = admin.importEmployees(args.at(1), table);
-    } else if (command == QLatin1String("enroll") && args.size() >= 2) {
-        status = admin.enrollFingerprints(args.at(0), args.mid(1));
     } else if (command == QLatin1String("punches") && args.isEmpty()) {
         QTextStream out(stdout);
         status = admin.writePunches(out, employee);

@@ -15,10 +15,20 @@ public:
     SqlPayrollAdministration(DbSession &session, DatabaseSettings::Kind kind);
 
     // ---- Registered fingers ----
+    DbResult<EmployeeCard> fingerEmployee(const QString &empNum) override;
+    DbResult<QList<EmployeeCard>> findFingerEmployees(const QString &text, int limit) override;
+    DbResult<QList<RegisteredFinger>> registeredFingers(const QString &empNum) override;
+    DbResult<QList<RegisteredImpression>> registeredImpressions() override;
+    DbStatus replaceFinger(const QString &empNum, int finger, const QList<QByteArray> &records) override;
+    DbResult<int> removeFingers(const QString &empNum, int finger) override;
 
     // ---- Employees, departments, terminals, punches ----
 
 private:
+    // ---- Registered fingers ----
+    DbResult<bool> hasRegistrationDate();
+    DbStatus addRegistrationDate();
+
     DbSession &m_session;
     DatabaseSettings::Kind m_kind;
 };

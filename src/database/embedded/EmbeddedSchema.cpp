@@ -26,7 +26,8 @@ QStringList statements()
                        " id INTEGER PRIMARY KEY,"
                        " empnum TEXT NOT NULL,"
                        " FingerIndex INTEGER NOT NULL DEFAULT 0,"
-                       " FingerPrint BLOB NOT NULL)"),
+                       " FingerPrint BLOB NOT NULL,"
+                       " RegisteredAt TEXT)"),
         QStringLiteral("CREATE INDEX ix_tbcFingerPrint_empnum ON tbcFingerPrint (empnum)"),
         // A computer may be registered more than once; the first row wins.
         QStringLiteral("CREATE TABLE tbcTerminal ("
