@@ -10,7 +10,6 @@ namespace {
 // The widths of the server schemas: longer text would be cut or refused there.
 constexpr int kNameWidth = 100;
 constexpr int kCodeWidth = 20;
-constexpr int kPunchChunk = 20000;
 
 const QString kCancelled = QStringLiteral("Cancelled.");
 
@@ -405,7 +404,8 @@ DbResult<QList<PunchRecord>> SqlPayrollAdministration::punchQuery(const PunchFil
     }
     command += newestFirst ? QStringLiteral(" ORDER BY p.TransDate DESC, p.id DESC")
                            : QStringLiteral(" ORDER BY p.TransDate, p.id");
-    command += firstRows(count);
+    if (count > 0)
+        command += firstRows(count);
     const auto result = m_session.query(command, values);
     if (!result.ok())
         return DbResult<QList<PunchRecord>>::failure(result.status.description());
@@ -455,16 +455,21 @@ DbStatus SqlPayrollAdministration::forEachPunch(const PunchFilter &filter,
     const DbStatus period = checkPeriod(filter);
     if (!period.ok())
         return period;
-    PunchPageCursor after;
-    for (;;) {
-        const auto chunk = punchQuery(filter, after, false, kPunchChunk);
-        if (!chunk.ok())
-            return chunk.status;
-        for (const PunchRecord &punch : chunk.value)
+    // One employee's punches come at once through their index; everyone's a day at a time, so
+    // that memory stays bounded and each query is a plain range scan of the time index.
+    const bool oneEmployee = !filter.empNum.trimmed().isEmpty();
+    for (QDate day = filter.from; day <= filter.to; day = day.addDays(1)) {
+        PunchFilter window = filter;
+        if (!oneEmployee)
+            window.from = window.to = day;
+        const auto rows = punchQuery(window, {}, false, -1);
+        if (!rows.ok())
+            return rows.status;
+        for (const PunchRecord &punch : rows.value)
             if (!visit(punch))
                 return DbStatus::failure(kCancelled);
-        if (chunk.value.size() < kPunchChunk)
-            return DbStatus::success();
-        after = PunchPageCursor{chunk.value.last().transDate, chunk.value.last().id};
+        if (oneEmployee)
+            break;
     }
+    return DbStatus::success();
 }
