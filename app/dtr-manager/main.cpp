@@ -2,6 +2,7 @@
 #include "FingersPage.h"
 #include "ManagerConnection.h"
 #include "ManagerWindow.h"
+#include "OfficePages.h"
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     window.addPage(new FingersPage(admin, connection.readers(), connection.readerError()), QStringLiteral("Fingers"));
 
     // Pages: employees, departments, terminals, punches and time sheets.
+    addOfficePages(window, admin);
 
     window.show();
     return QApplication::exec();

@@ -23,13 +23,13 @@ public:
     DbStatus demo();
     // Registers HOST as a terminal whose punches are saved as SAVEAS.
     DbStatus addTerminal(const QString &host, const QString &saveAs);
-    // Adds or updates employees from CSV with a header row (see README); all or nothing.
+    // Adds or updates employees from UTF-8 CSV with a header row (see README); a column absent from
+    // the header keeps the stored value. All or nothing: fails listing every bad row by line, unless
+    // skipBadRows, which imports the good rows and reports the bad ones through the progress.
     // table: "tbpMaster", "tbcMaster" or "both".
-    DbStatus importEmployees(const QString &csvPath, const QString &table);
+    DbStatus importEmployees(const QString &csvPath, const QString &table, bool skipBadRows = false);
     // Registers one fingerprint per image for an employee of the masters; all or nothing.
     DbStatus enrollFingerprints(const QString &empNum, const QStringList &imageFiles);
-    // The punch table as CSV with a header row, newest first.
-    DbStatus writePunches(QTextStream &out, const QString &empNum);
 
 private:
     DbStatus createAside(const std::function<DbStatus(class EmbeddedConnection &)> &fill);

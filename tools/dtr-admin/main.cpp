@@ -1,5 +1,6 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
 #include "FingerCommands.h"
+#include "OfficeCommands.h"
 #include "PayrollAdmin.h"
 #include "SecretFile.h"
 #include "ServerAdmin.h"
@@ -22,7 +23,7 @@ const char kUsage[] =
     "  employee import FILE.csv [--table tbpMaster|tbcMaster|both]\n"
     "                                add or update employees (header: empnum,Lastname,Firstname,\n"
     "                                MiddleName,DepartmentCode,MachineNum,Photo)\n"
-    "  punches [--employee N]        print the punches as CSV, newest first\n"
+    "                                --skip-bad: import the good rows and list the bad ones\n"
     "On a server (init and demo: PostgreSQL only):\n"
     "  init | demo                   install the schema and procedures (demo: and the demo company)\n"
     "  procedures                    replace the procedure bodies of an installed database\n"
@@ -32,6 +33,7 @@ const char kUsage[] =
 int usage()
 {
     std::fputs(kUsage, stderr);
+    std::fputs(OfficeCommands::usage(), stderr);
     std::fputs("On the file and on a server:\n", stderr);
     std::fputs(FingerCommands::kUsage, stderr);
     return 2;
@@ -66,6 +68,11 @@ int runOnServer(const QString &kind, const QString &server, const QString &port,
     }
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (OfficeCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int office = OfficeCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return office == 2 ? usage() : office;
+    }
     ServerAdmin admin(settings, QSysInfo::machineHostName(),
                       [&](const QString &message) { err << "dtr-admin: " << message << Qt::endl; });
     DbStatus status;
@@ -120,6 +127,8 @@ int main(int argc, char *argv[])
         return usage();
 
     QTextStream err(stderr);
+    if (!employee.isEmpty())
+        args << QStringLiteral("--employee") << employee;
     if (!serverKind.isEmpty())
         return runOnServer(serverKind, server, port, user, passwordFile, databaseName, args, err);
     if (database.isEmpty())
@@ -129,11 +138,17 @@ int main(int argc, char *argv[])
         settings.file = database;
         return runFingerCommand(settings, args, err);
     }
+    if (OfficeCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int office = OfficeCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return office == 2 ? usage() : office;
+    }
     PayrollAdmin admin(database, QSysInfo::machineHostName(), [&](const QString &message) {
         err << "dtr-admin: " << message << Qt::endl;
     });
 
     DbStatus status;
+    const bool skipBad = args.removeAll(QStringLiteral("--skip-bad")) > 0;
     const QString command = args.takeFirst();
     if (command == QLatin1String("init") && args.isEmpty()) {
         status = admin.init();
@@ -142,10 +157,7 @@ int main(int argc, char *argv[])
     } else if (command == QLatin1String("terminal") && args.size() == 3 && args.at(0) == QLatin1String("add")) {
         status = admin.addTerminal(args.at(1), args.at(2));
     } else if (command == QLatin1String("employee") && args.size() == 2 && args.at(0) == QLatin1String("import")) {
-        status = admin.importEmployees(args.at(1), table);
-    } else if (command == QLatin1String("punches") && args.isEmpty()) {
-        QTextStream out(stdout);
-        status = admin.writePunches(out, employee);
+        status = admin.importEmployees(args.at(1), table, skipBad);
     } else {
         return usage();
     }

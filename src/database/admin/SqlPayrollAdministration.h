@@ -23,11 +23,31 @@ public:
     DbResult<int> removeFingers(const QString &empNum, int finger) override;
 
     // ---- Employees, departments, terminals, punches ----
+    DbResult<QList<EmployeeRecord>> listEmployees(const QString &text, int limit) override;
+    DbResult<EmployeeRecord> employee(const QString &empNum) override;
+    DbStatus addEmployee(const EmployeeRecord &employee) override;
+    DbStatus editEmployee(const EmployeeRecord &employee) override;
+    DbStatus removeEmployee(const QString &empNum) override;
+    DbResult<QList<DepartmentRecord>> listDepartments() override;
+    DbStatus addDepartment(const QString &code, const QString &description) override;
+    DbStatus renameDepartment(const QString &code, const QString &description) override;
+    DbStatus removeDepartment(const QString &code) override;
+    DbResult<QList<TerminalRecord>> listTerminals() override;
+    DbStatus addTerminal(const QString &computerName, const QString &saveAs) override;
+    DbStatus removeTerminal(const QString &computerName) override;
+    DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) override;
+    DbStatus forEachPunch(const PunchFilter &filter, const std::function<bool(const PunchRecord &)> &visit) override;
 
 private:
     // ---- Registered fingers ----
     DbResult<bool> hasRegistrationDate();
     DbStatus addRegistrationDate();
+    // Office helpers (SqlPayrollAdministrationOffice.cpp).
+    QString timeParameter() const;
+    QString firstRows(int count) const;
+    DbStatus checkEmployee(const EmployeeRecord &employee, bool adding);
+    DbResult<QList<PunchRecord>> punchQuery(const PunchFilter &filter, const PunchPageCursor &after, bool newestFirst,
+                                            int count);
 
     DbSession &m_session;
     DatabaseSettings::Kind m_kind;

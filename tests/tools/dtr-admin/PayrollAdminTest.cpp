@@ -6,10 +6,13 @@
 
 #include <QImage>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,15 +59,38 @@ TEST_F(PayrollAdminTest, DemoCompanyFillsBothMastersAndRegistersThisComputer)
 TEST_F(PayrollAdminTest, ImportIsAllOrNothing)
 {
     ASSERT_TRUE(admin.init().ok());
-    write(QStringLiteral("face.jpg"), "\xff\xd8jpeg");
+    QImage face(800, 1000, QImage::Format_RGB32);
+    face.fill(Qt::darkCyan);
+    ASSERT_TRUE(face.save(dir.filePath(QStringLiteral("face.jpg"))));
+    ASSERT_TRUE(QImage(40, 40, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("small.png"))));
+    write(QStringLiteral("note.jpg"), "just text");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), dir.filePath(QStringLiteral("sub/link.jpg"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
     const QString good = write(QStringLiteral("good.csv"),
                                "empnum,Lastname,Firstname,MiddleName,DepartmentCode,Photo\r\n"
                                "10001,\"Cruz, Jr.\",Ana,,ACC,face.jpg\r\n"
                                "10002,Santos,\"Ben \"\"B\"\"\",Lim,,\r\n");
-    ASSERT_TRUE(admin.importEmployees(good, QStringLiteral("both")).ok());
+    {
+        auto c = EmbeddedConnection::open(db, QStringLiteral("h"));
+        QSqlQuery q(c.value->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('ACC', 'Accounting')")));
+    }
+    const DbStatus imported = admin.importEmployees(good, QStringLiteral("both"));
+    ASSERT_TRUE(imported.ok()) << imported.description().toStdString();
     EXPECT_EQ(count(db, "SELECT count(*) FROM tbcMaster"), 2);
+    // The photo is stored as a JPEG scaled to what the kiosk shows.
     EXPECT_EQ(count(db, "SELECT count(*) FROM tbpMaster WHERE Lastname = 'Cruz, Jr.' AND MiddleName IS NULL "
-                        "AND length(Photo) = 6"), 1);
+                        "AND hex(substr(Photo, 1, 2)) = 'FFD8'"), 1);
+    {
+        auto c = EmbeddedConnection::open(db, QStringLiteral("h"));
+        QSqlQuery q(c.value->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Photo FROM tbpMaster WHERE empnum = '10001'")) && q.next());
+        const QImage stored = QImage::fromData(q.value(0).toByteArray());
+        EXPECT_LE(stored.width(), 480);
+        EXPECT_LE(stored.height(), 640);
+    }
 
     struct Case
     {
@@ -77,6 +103,18 @@ TEST_F(PayrollAdminTest, ImportIsAllOrNothing)
         {"number too long", "empnum\n12345678901\n", "line 2"},
         {"same number twice", "empnum\n10003\n10003\n", "appears twice"},
         {"missing photo", "empnum,Photo\n10003,nothere.jpg\n", "nothere.jpg"},
+        {"photo outside the folder", "empnum,Photo\n10003,../../../etc/hostname\n", "outside"},
+        {"photo by absolute path", "empnum,Photo\n10003,/etc/shadow\n", "relative"},
+        {"photo linked outside", "empnum,Photo\n10003,sub/link.jpg\n", "outside"},
+        {"photo is a device", "empnum,Photo\n10003,zero\n", "line 2"},
+        {"photo is a pipe", "empnum,Photo\n10003,pipe.jpg\n", "not a regular file"},
+        {"photo is text", "empnum,Photo\n10003,note.jpg\n", "not an image"},
+        {"missing number", "empnum,Lastname\n,Reyes\n", "missing"},
+        {"unknown department", "empnum,DepartmentCode\n10003,NOPE\n", "NOPE"},
+        {"overlong name", "empnum,Lastname\n10003," + QByteArray(101, 'x') + "\n", "longer than 100"},
+        {"Latin-1 text", "empnum,Lastname\n10003,Pe\xf1" "a\n10004,ok\n10005,Mu\xf1" "oz\n", "line(s) 2, 4"},
+        {"a column twice", "empnum,Lastname,lastname\n10003,A,B\n", "twice"},
+        {"every bad row listed", "empnum,Lastname\nX,A\n10003,B\n,C\n", "line 4"},
         {"unknown column", "empnum,Salary\n10003,1\n", "Salary"},
         {"short row", "empnum,Lastname\n10003\n", "line 2"},
         {"open quote", "empnum,Lastname\n10003,\"Reyes\n", "not closed"},
@@ -90,6 +128,35 @@ TEST_F(PayrollAdminTest, ImportIsAllOrNothing)
     }
 }
 
+TEST_F(PayrollAdminTest, ImportKeepsWhatTheHeaderDoesNotNameAndCanLeaveBadRowsOut)
+{
+    ASSERT_TRUE(admin.init().ok());
+    EXPECT_EQ(QFileInfo(db).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+        << "a new database file is readable by its owner only";
+    ASSERT_TRUE(QImage(40, 40, QImage::Format_RGB32).save(dir.filePath(QStringLiteral("face.png"))));
+    {
+        auto c = EmbeddedConnection::open(db, QStringLiteral("h"));
+        QSqlQuery q(c.value->database());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('ACC', 'Accounting')")));
+    }
+    ASSERT_TRUE(admin.importEmployees(write(QStringLiteral("full.csv"),
+                                            "empnum,Lastname,Firstname,DepartmentCode,MachineNum,Photo\n"
+                                            "10001,Cruz,Ana,ACC,5001,face.png\n"),
+                                      QStringLiteral("both")).ok());
+    // Only the last name is named: department, machine number and photo stay.
+    ASSERT_TRUE(admin.importEmployees(write(QStringLiteral("names.csv"), "empnum,Lastname\n10001,Reyes\n"),
+                                      QStringLiteral("both")).ok());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbcMaster WHERE Lastname = 'Reyes' AND Firstname = 'Ana' AND "
+                        "DepartmentCode = 'ACC' AND MachineNum = '5001' AND Photo IS NOT NULL"), 1);
+
+    QStringList reported;
+    PayrollAdmin skipping(db, QStringLiteral("kiosk-01"), [&](const QString &m) { reported << m; });
+    ASSERT_TRUE(skipping.importEmployees(write(QStringLiteral("mixed.csv"), "empnum,Lastname\n10002,Lim\nX,Bad\n10003,Go\n"),
+                                         QStringLiteral("both"), true).ok());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbpMaster"), 3);
+    EXPECT_TRUE(reported.join(QLatin1Char('\n')).contains(QStringLiteral("line 3"))) << reported.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(PayrollAdminTest, TerminalsAndPunchesNeedAnExistingDatabase)
 {
     EXPECT_FALSE(admin.addTerminal(QStringLiteral("kiosk-09"), QStringLiteral("T09")).ok());
@@ -97,11 +164,6 @@ TEST_F(PayrollAdminTest, TerminalsAndPunchesNeedAnExistingDatabase)
     ASSERT_TRUE(admin.init().ok());
     ASSERT_TRUE(admin.addTerminal(QStringLiteral("kiosk-09"), QStringLiteral("T09")).ok());
     EXPECT_EQ(count(db, "SELECT count(*) FROM tbcTerminal WHERE ComputerName = 'KIOSK-09'"), 1);
-    QString text;
-    QTextStream out(&text);
-    ASSERT_TRUE(admin.writePunches(out, {}).ok());
-    out.flush();
-    EXPECT_EQ(text, QStringLiteral("empnum,TransDate,TransType,ControlCode,Terminal,EntryDate\n"));
 }
 
 TEST_F(PayrollAdminTest, EnrollRegistersEveryImageOrNothing)

@@ -1,0 +1,96 @@
+// office-bench: what the EDP office waits for on a big PAYROLL file (10,000
+// employees, 2,000,000 punches): a month's time sheet for everyone computed and
+// written as CSV, one employee's year, the punch list's first page, peak memory.
+#include "database/admin/SqlPayrollAdministration.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "office/OfficeExport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: office-bench BIG.db   (made by dtr-bigdb)\n");
+        return 2;
+    }
+    auto opened = EmbeddedConnection::open(QString::fromLocal8Bit(argv[1]), QStringLiteral("office-bench"));
+    if (!opened.ok()) {
+        std::fprintf(stderr, "office-bench: %s\n", qPrintable(opened.status.description()));
+        return 1;
+    }
+    SqlPayrollAdministration admin(*opened.value, DatabaseSettings::Kind::Embedded);
+    const auto newest = opened.value->query(QStringLiteral("SELECT max(TransDate), count(*) FROM tbcHandPunch"), {});
+    const auto someone = opened.value->query(QStringLiteral("SELECT empnum FROM tbpMaster ORDER BY empnum LIMIT 1"), {});
+    if (!newest.ok() || !someone.ok() || newest.value.isNull(0, 0)) {
+        std::fprintf(stderr, "office-bench: the file holds no punches\n");
+        return 1;
+    }
+    const QDate last = QDate::fromString(newest.value.value(0, 0).toString().left(10), Qt::ISODate);
+    std::printf("punches in the file: %lld, newest %s\n", newest.value.value(0, 1).toLongLong(),
+                qPrintable(last.toString(Qt::ISODate)));
+    QTemporaryDir dir;
+
+    // A month for everyone, computed and written as CSV.
+    QElapsedTimer timer;
+    timer.start();
+    const PunchFilter month{last.addDays(-30), last, {}, {}};
+    const auto sheet = OfficeExport::timeSheet(admin, month);
+    const qint64 computed = timer.elapsed();
+    const DbStatus written = OfficeExport::toFile(dir.filePath(QStringLiteral("month.csv")), [&](QIODevice &out) {
+        return OfficeExport::writeTimeSheetCsv(sheet.value, out);
+    });
+    const qint64 monthMs = timer.elapsed();
+    if (!sheet.ok() || !written.ok()) {
+        std::fprintf(stderr, "office-bench: %s%s\n", qPrintable(sheet.status.description()),
+                     qPrintable(written.description()));
+        return 1;
+    }
+    qint64 days = 0;
+    for (const TimeSheetEmployee &e : sheet.value)
+        days += e.days.size();
+    std::printf("month time sheet, everyone (%lld employees, %lld days) computed %lld ms, with CSV %lld ms (target < 2000)\n",
+                qint64(sheet.value.size()), days, computed, monthMs);
+
+    // One employee's year.
+    const QString empNum = someone.value.value(0, 0).toString();
+    timer.restart();
+    const auto year = OfficeExport::timeSheet(admin, {last.addDays(-364), last, empNum, {}});
+    const qint64 yearMs = timer.elapsed();
+    std::printf("one employee's year (%lld days) %lld ms (target < 50)\n",
+                year.value.isEmpty() ? 0LL : qint64(year.value.first().days.size()), yearMs);
+
+    // The punch list's first page over the whole history, and of one employee.
+    timer.restart();
+    const auto page = admin.punchPage({QDate(1900, 1, 1), last, {}, {}}, {}, 100);
+    const qint64 pageMs = timer.elapsed();
+    timer.restart();
+    const auto next = admin.punchPage({QDate(1900, 1, 1), last, {}, {}}, page.value.next, 100);
+    const qint64 nextMs = timer.elapsed();
+    timer.restart();
+    const auto own = admin.punchPage({QDate(1900, 1, 1), last, empNum, {}}, {}, 100);
+    const qint64 ownMs = timer.elapsed();
+    std::printf("punch list first page (%lld rows) %lld ms, next page %lld ms, one employee's first page %lld ms "
+                "(target < 50)\n",
+                qint64(page.value.rows.size()), pageMs, nextMs, ownMs);
+    (void)next;
+    (void)own;
+    std::printf("peak memory %.0f MB (target < 300)\n", peakMegabytes());
+    return 0;
+}

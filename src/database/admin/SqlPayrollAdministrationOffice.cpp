@@ -1,0 +1,475 @@
+// Employees, departments, terminals and punches as SQL with bound values.
+#include "database/admin/SqlPayrollAdministration.h"
+
+#include "database/DbSession.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The widths of the server schemas: longer text would be cut or refused there.
+constexpr int kNameWidth = 100;
+constexpr int kCodeWidth = 20;
+
+const QString kCancelled = QStringLiteral("Cancelled.");
+
+QVariant nullable(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// Punch times are wall-clock times without a zone: kept as UTC so that no
+// daylight-saving rule shifts them.
+QDateTime naiveTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = value.toDateTime();
+        return QDateTime(t.date(), t.time(), Qt::UTC);
+    }
+    // "yyyy-MM-dd HH:mm:ss" (or with a 'T'), read by hand: this runs for every punch of a year.
+    const QString s = value.toString();
+    if (s.size() < 19)
+        return {};
+    auto num = [&](int at, int len) {
+        int n = 0;
+        for (int i = at; i < at + len; ++i)
+            n = n * 10 + (s.at(i).unicode() - '0');
+        return n;
+    };
+    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)), Qt::UTC);
+}
+
+QString timeText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString likeEscaped(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    escaped.replace(QLatin1String("%"), QLatin1String("\\%"));
+    escaped.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped.toLower() + QLatin1Char('%');
+}
+
+DbStatus checkPeriod(const PunchFilter &filter)
+{
+    if (!filter.from.isValid() || !filter.to.isValid())
+        return DbStatus::failure(QStringLiteral("The period needs a first and a last day."));
+    if (filter.to < filter.from)
+        return DbStatus::failure(QStringLiteral("The period ends (%1) before it starts (%2).")
+                                     .arg(filter.to.toString(Qt::ISODate), filter.from.toString(Qt::ISODate)));
+    return DbStatus::success();
+}
+
+int countOf(const DbResult<DbRecordSet> &result)
+{
+    return result.value.value(0, 0).toInt();
+}
+
+} // namespace
+
+QString SqlPayrollAdministration::timeParameter() const
+{
+    return m_kind == DatabaseSettings::Kind::Embedded ? QStringLiteral("?") : QStringLiteral("CAST(? AS timestamp)");
+}
+
+QString SqlPayrollAdministration::firstRows(int count) const
+{
+    if (m_kind == DatabaseSettings::Kind::Embedded)
+        return QStringLiteral(" LIMIT %1").arg(count);
+    return QStringLiteral(" OFFSET 0 ROWS FETCH NEXT %1 ROWS ONLY").arg(count);
+}
+
+// ---- Employees ----
+
+DbResult<QList<EmployeeRecord>> SqlPayrollAdministration::listEmployees(const QString &text, int limit)
+{
+    QString command = QStringLiteral(
+        "SELECT m.empnum, m.MachineNum, m.Lastname, m.Firstname, m.MiddleName, m.DepartmentCode, d.Description, "
+        "CASE WHEN m.Photo IS NULL THEN 0 ELSE 1 END AS HasPhoto "
+        "FROM tbpMaster m LEFT JOIN tbcDepartment d ON d.Code = m.DepartmentCode");
+    QVariantList values;
+    const QString wanted = text.trimmed();
+    if (!wanted.isEmpty()) {
+        command += QStringLiteral(" WHERE m.empnum LIKE ? ESCAPE '\\' OR lower(m.MachineNum) LIKE ? ESCAPE '\\' "
+                                  "OR lower(m.Lastname) LIKE ? ESCAPE '\\' OR lower(m.Firstname) LIKE ? ESCAPE '\\' "
+                                  "OR lower(m.Lastname || ', ' || m.Firstname) LIKE ? ESCAPE '\\'");
+        const QString pattern = likeEscaped(wanted);
+        values = {pattern, pattern, pattern, pattern, pattern};
+    }
+    command += QStringLiteral(" ORDER BY m.empnum") + firstRows(qMax(1, limit));
+    const auto result = m_session.query(command, values);
+    if (!result.ok())
+        return DbResult<QList<EmployeeRecord>>::failure(result.status.description());
+    QList<EmployeeRecord> employees;
+    employees.reserve(result.value.rowCount());
+    for (const QVariantList &row : result.value.rows()) {
+        EmployeeRecord e;
+        e.empNum = textOf(row.value(0));
+        e.machineNum = textOf(row.value(1));
+        e.lastName = textOf(row.value(2));
+        e.firstName = textOf(row.value(3));
+        e.middleName = textOf(row.value(4));
+        e.departmentCode = textOf(row.value(5));
+        e.departmentDescription = textOf(row.value(6));
+        e.hasPhoto = row.value(7).toInt() != 0;
+        employees << e;
+    }
+    return {employees, DbStatus::success()};
+}
+
+DbResult<EmployeeRecord> SqlPayrollAdministration::employee(const QString &empNum)
+{
+    const auto result = m_session.query(
+        QStringLiteral("SELECT m.empnum, m.MachineNum, m.Lastname, m.Firstname, m.MiddleName, m.DepartmentCode, "
+                       "d.Description, m.Photo FROM tbpMaster m LEFT JOIN tbcDepartment d ON d.Code = m.DepartmentCode "
+                       "WHERE m.empnum = ?"),
+        {empNum.trimmed()});
+    if (!result.ok())
+        return DbResult<EmployeeRecord>::failure(result.status.description());
+    if (result.value.isEmpty())
+        return DbResult<EmployeeRecord>::failure(QStringLiteral("Employee %1 does not exist.").arg(empNum.trimmed()));
+    const QVariantList &row = result.value.rows().first();
+    EmployeeRecord e;
+    e.empNum = textOf(row.value(0));
+    e.machineNum = textOf(row.value(1));
+    e.lastName = textOf(row.value(2));
+    e.firstName = textOf(row.value(3));
+    e.middleName = textOf(row.value(4));
+    e.departmentCode = textOf(row.value(5));
+    e.departmentDescription = textOf(row.value(6));
+    e.photo = row.value(7).toByteArray();
+    e.hasPhoto = !e.photo.isEmpty();
+    return {e, DbStatus::success()};
+}
+
+DbStatus SqlPayrollAdministration::checkEmployee(const EmployeeRecord &e, bool adding)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    const QString empNum = e.empNum.trimmed();
+    if (!digits.match(empNum).hasMatch())
+        return DbStatus::failure(QStringLiteral("The employee number \"%1\" is not 1 to 10 digits.").arg(empNum));
+    if (e.lastName.trimmed().isEmpty())
+        return DbStatus::failure(QStringLiteral("Employee %1 needs a last name.").arg(empNum));
+    for (const QString &name : {e.lastName, e.firstName, e.middleName})
+        if (name.trimmed().size() > kNameWidth)
+            return DbStatus::failure(QStringLiteral("A name of employee %1 is longer than %2 characters.")
+                                         .arg(empNum).arg(kNameWidth));
+    if (e.machineNum.trimmed().size() > kCodeWidth || e.departmentCode.trimmed().size() > kCodeWidth)
+        return DbStatus::failure(QStringLiteral("The machine number or department code of employee %1 is longer "
+                                                "than %2 characters.").arg(empNum).arg(kCodeWidth));
+
+    const auto known = m_session.query(QStringLiteral("SELECT DepartmentCode FROM tbpMaster WHERE empnum = ? "
+                                                      "UNION ALL SELECT DepartmentCode FROM tbcMaster WHERE empnum = ?"),
+                                       {empNum, empNum});
+    if (!known.ok())
+        return known.status;
+    if (adding && !known.value.isEmpty())
+        return DbStatus::failure(QStringLiteral("Employee %1 exists already.").arg(empNum));
+    if (!adding && known.value.isEmpty())
+        return DbStatus::failure(QStringLiteral("Employee %1 does not exist.").arg(empNum));
+
+    const QString machine = e.machineNum.trimmed();
+    if (!machine.isEmpty()) {
+        // A kiosk that takes machine numbers must find exactly one employee.
+        const auto used = m_session.query(
+            QStringLiteral("SELECT count(*) FROM tbpMaster WHERE MachineNum = ? AND empnum <> ?"), {machine, empNum});
+        if (!used.ok())
+            return used.status;
+        if (countOf(used) > 0)
+            return DbStatus::failure(QStringLiteral("The machine number %1 belongs to another employee.").arg(machine));
+    }
+
+    const QString department = e.departmentCode.trimmed();
+    const bool unchanged = !adding && textOf(known.value.value(0, 0)) == department;
+    if (!department.isEmpty() && !unchanged) {
+        const auto exists = m_session.query(QStringLiteral("SELECT count(*) FROM tbcDepartment WHERE Code = ?"),
+                                            {department});
+        if (!exists.ok())
+            return exists.status;
+        if (countOf(exists) == 0)
+            return DbStatus::failure(QStringLiteral("The department %1 does not exist; add it first.").arg(department));
+    }
+    return DbStatus::success();
+}
+
+DbStatus SqlPayrollAdministration::addEmployee(const EmployeeRecord &e)
+{
+    return m_session.inTransaction([&]() -> DbStatus {
+        const DbStatus valid = checkEmployee(e, true);
+        if (!valid.ok())
+            return valid;
+        for (const char *table : {"tbpMaster", "tbcMaster"}) {
+            const auto inserted = m_session.query(
+                QStringLiteral("INSERT INTO %1 (empnum, MachineNum, Lastname, Firstname, MiddleName, DepartmentCode, "
+                               "Photo) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(QLatin1String(table)),
+                {e.empNum.trimmed(), nullable(e.machineNum), e.lastName.trimmed(), e.firstName.trimmed(),
+                 nullable(e.middleName), nullable(e.departmentCode),
+                 e.photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(e.photo)});
+            if (!inserted.ok())
+                return inserted.status;
+        }
+        return DbStatus::success();
+    });
+}
+
+DbStatus SqlPayrollAdministration::editEmployee(const EmployeeRecord &e)
+{
+    return m_session.inTransaction([&]() -> DbStatus {
+        const DbStatus valid = checkEmployee(e, false);
+        if (!valid.ok())
+            return valid;
+        for (const char *table : {"tbpMaster", "tbcMaster"}) {
+            const auto updated = m_session.query(
+                QStringLiteral("UPDATE %1 SET MachineNum = ?, Lastname = ?, Firstname = ?, MiddleName = ?, "
+                               "DepartmentCode = ?, Photo = ? WHERE empnum = ?").arg(QLatin1String(table)),
+                {nullable(e.machineNum), e.lastName.trimmed(), e.firstName.trimmed(), nullable(e.middleName),
+                 nullable(e.departmentCode),
+                 e.photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(e.photo),
+                 e.empNum.trimmed()});
+            if (!updated.ok())
+                return updated.status;
+        }
+        return DbStatus::success();
+    });
+}
+
+DbStatus SqlPayrollAdministration::removeEmployee(const QString &empNum)
+{
+    const QString number = empNum.trimmed();
+    return m_session.inTransaction([&]() -> DbStatus {
+        const auto known = m_session.query(QStringLiteral("SELECT (SELECT count(*) FROM tbpMaster WHERE empnum = ?) + "
+                                                          "(SELECT count(*) FROM tbcMaster WHERE empnum = ?)"),
+                                           {number, number});
+        if (!known.ok())
+            return known.status;
+        if (countOf(known) == 0)
+            return DbStatus::failure(QStringLiteral("Employee %1 does not exist.").arg(number));
+        // The fingers go with the employee; the punches stay for payroll.
+        for (const char *table : {"tbcFingerPrint", "tbpMaster", "tbcMaster"}) {
+            const auto removed = m_session.query(
+                QStringLiteral("DELETE FROM %1 WHERE empnum = ?").arg(QLatin1String(table)), {number});
+            if (!removed.ok())
+                return removed.status;
+        }
+        return DbStatus::success();
+    });
+}
+
+// ---- Departments ----
+
+DbResult<QList<DepartmentRecord>> SqlPayrollAdministration::listDepartments()
+{
+    const auto result = m_session.query(
+        QStringLiteral("SELECT d.Code, d.Description, (SELECT count(*) FROM tbpMaster m WHERE m.DepartmentCode = d.Code) "
+                       "FROM tbcDepartment d ORDER BY d.Code"),
+        {});
+    if (!result.ok())
+        return DbResult<QList<DepartmentRecord>>::failure(result.status.description());
+    QList<DepartmentRecord> departments;
+    for (const QVariantList &row : result.value.rows())
+        departments << DepartmentRecord{textOf(row.value(0)), textOf(row.value(1)), row.value(2).toInt()};
+    return {departments, DbStatus::success()};
+}
+
+DbStatus SqlPayrollAdministration::addDepartment(const QString &code, const QString &description)
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty() || c.size() > kCodeWidth)
+        return DbStatus::failure(QStringLiteral("A department code is 1 to %1 characters.").arg(kCodeWidth));
+    if (description.trimmed().isEmpty() || description.trimmed().size() > kNameWidth)
+        return DbStatus::failure(QStringLiteral("A department description is 1 to %1 characters.").arg(kNameWidth));
+    return m_session.inTransaction([&]() -> DbStatus {
+        const auto exists = m_session.query(QStringLiteral("SELECT count(*) FROM tbcDepartment WHERE Code = ?"), {c});
+        if (!exists.ok())
+            return exists.status;
+        if (countOf(exists) > 0)
+            return DbStatus::failure(QStringLiteral("The department %1 exists already.").arg(c));
+        return m_session.query(QStringLiteral("INSERT INTO tbcDepartment (Code, Description) VALUES (?, ?)"),
+                               {c, description.trimmed()}).status;
+    });
+}
+
+DbStatus SqlPayrollAdministration::renameDepartment(const QString &code, const QString &description)
+{
+    if (description.trimmed().isEmpty() || description.trimmed().size() > kNameWidth)
+        return DbStatus::failure(QStringLiteral("A department description is 1 to %1 characters.").arg(kNameWidth));
+    return m_session.inTransaction([&]() -> DbStatus {
+        const auto exists =
+            m_session.query(QStringLiteral("SELECT count(*) FROM tbcDepartment WHERE Code = ?"), {code.trimmed()});
+        if (!exists.ok())
+            return exists.status;
+        if (countOf(exists) == 0)
+            return DbStatus::failure(QStringLiteral("The department %1 does not exist.").arg(code.trimmed()));
+        return m_session.query(QStringLiteral("UPDATE tbcDepartment SET Description = ? WHERE Code = ?"),
+                               {description.trimmed(), code.trimmed()}).status;
+    });
+}
+
+DbStatus SqlPayrollAdministration::removeDepartment(const QString &code)
+{
+    const QString c = code.trimmed();
+    return m_session.inTransaction([&]() -> DbStatus {
+        const auto exists = m_session.query(QStringLiteral("SELECT count(*) FROM tbcDepartment WHERE Code = ?"), {c});
+        if (!exists.ok())
+            return exists.status;
+        if (countOf(exists) == 0)
+            return DbStatus::failure(QStringLiteral("The department %1 does not exist.").arg(c));
+        const auto used = m_session.query(
+            QStringLiteral("SELECT count(*) FROM (SELECT empnum FROM tbpMaster WHERE DepartmentCode = ? "
+                           "UNION SELECT empnum FROM tbcMaster WHERE DepartmentCode = ?) AS used"),
+            {c, c});
+        if (!used.ok())
+            return used.status;
+        if (countOf(used) > 0)
+            return DbStatus::failure(QStringLiteral("The department %1 is used by %2 employee(s); nothing was removed.")
+                                         .arg(c).arg(countOf(used)));
+        return m_session.query(QStringLiteral("DELETE FROM tbcDepartment WHERE Code = ?"), {c}).status;
+    });
+}
+
+// ---- Terminals ----
+
+DbResult<QList<TerminalRecord>> SqlPayrollAdministration::listTerminals()
+{
+    const auto result = m_session.query(QStringLiteral("SELECT id, ComputerName, SaveAs FROM tbcTerminal ORDER BY id"), {});
+    if (!result.ok())
+        return DbResult<QList<TerminalRecord>>::failure(result.status.description());
+    QList<TerminalRecord> terminals;
+    for (const QVariantList &row : result.value.rows())
+        terminals << TerminalRecord{row.value(0).toLongLong(), textOf(row.value(1)), textOf(row.value(2))};
+    return {terminals, DbStatus::success()};
+}
+
+DbStatus SqlPayrollAdministration::addTerminal(const QString &computerName, const QString &saveAs)
+{
+    if (computerName.trimmed().isEmpty())
+        return DbStatus::failure(QStringLiteral("The host name is empty."));
+    return m_session.inTransaction([&]() -> DbStatus {
+        return m_session.query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, ?)"),
+                               {computerName.trimmed(), nullable(saveAs)}).status;
+    });
+}
+
+DbStatus SqlPayrollAdministration::removeTerminal(const QString &computerName)
+{
+    const QString name = computerName.trimmed();
+    return m_session.inTransaction([&]() -> DbStatus {
+        const auto known = m_session.query(
+            QStringLiteral("SELECT count(*) FROM tbcTerminal WHERE lower(ComputerName) = lower(?)"), {name});
+        if (!known.ok())
+            return known.status;
+        if (countOf(known) == 0)
+            return DbStatus::failure(QStringLiteral("%1 is not a registered terminal.").arg(name));
+        return m_session.query(QStringLiteral("DELETE FROM tbcTerminal WHERE lower(ComputerName) = lower(?)"), {name})
+            .status;
+    });
+}
+
+// ---- Punches ----
+
+DbResult<QList<PunchRecord>> SqlPayrollAdministration::punchQuery(const PunchFilter &filter,
+                                                                  const PunchPageCursor &after, bool newestFirst,
+                                                                  int count)
+{
+    const QString t = timeParameter();
+    QString command = QStringLiteral(
+        "SELECT p.id, p.empnum, p.TransDate, p.TransType, p.ControlCode, p.Terminal, p.EntryDate, m.Lastname, "
+        "m.Firstname, m.DepartmentCode FROM tbcHandPunch p LEFT JOIN tbpMaster m ON m.empnum = p.empnum "
+        "WHERE p.TransDate >= %1 AND p.TransDate < %1").arg(t);
+    QVariantList values{timeText(filter.from.startOfDay(Qt::UTC)),
+                        timeText(filter.to.addDays(1).startOfDay(Qt::UTC))};
+    if (!filter.empNum.trimmed().isEmpty()) {
+        command += QStringLiteral(" AND p.empnum = ?");
+        values << filter.empNum.trimmed();
+    }
+    if (!filter.departmentCode.trimmed().isEmpty()) {
+        command += QStringLiteral(" AND m.DepartmentCode = ?");
+        values << filter.departmentCode.trimmed();
+    }
+    const QString order = newestFirst ? QStringLiteral("<") : QStringLiteral(">");
+    if (!after.atStart()) {
+        command += QStringLiteral(" AND (p.TransDate %1 %2 OR (p.TransDate = %2 AND p.id %1 ?))").arg(order, t);
+        values << timeText(after.transDate) << timeText(after.transDate) << after.id;
+    }
+    command += newestFirst ? QStringLiteral(" ORDER BY p.TransDate DESC, p.id DESC")
+                           : QStringLiteral(" ORDER BY p.TransDate, p.id");
+    if (count > 0)
+        command += firstRows(count);
+    const auto result = m_session.query(command, values);
+    if (!result.ok())
+        return DbResult<QList<PunchRecord>>::failure(result.status.description());
+    QList<PunchRecord> punches;
+    punches.reserve(result.value.rowCount());
+    for (const QVariantList &row : result.value.rows()) {
+        PunchRecord p;
+        p.id = row.value(0).toLongLong();
+        p.empNum = textOf(row.value(1));
+        p.transDate = naiveTime(row.value(2));
+        p.transType = textOf(row.value(3)).trimmed();
+        p.controlCode = textOf(row.value(4));
+        p.terminal = textOf(row.value(5));
+        p.entryDate = naiveTime(row.value(6));
+        p.lastName = textOf(row.value(7));
+        p.firstName = textOf(row.value(8));
+        p.departmentCode = textOf(row.value(9));
+        punches << p;
+    }
+    return {punches, DbStatus::success()};
+}
+
+DbResult<PunchPage> SqlPayrollAdministration::punchPage(const PunchFilter &filter, const PunchPageCursor &cursor,
+                                                        int pageSize)
+{
+    const DbStatus period = checkPeriod(filter);
+    if (!period.ok())
+        return DbResult<PunchPage>::failure(period.description());
+    const int size = qBound(1, pageSize, 10000);
+    // One row more than asked tells whether another page follows.
+    auto rows = punchQuery(filter, cursor, true, size + 1);
+    if (!rows.ok())
+        return DbResult<PunchPage>::failure(rows.status.description());
+    PunchPage page;
+    page.hasMore = rows.value.size() > size;
+    if (page.hasMore)
+        rows.value.removeLast();
+    page.rows = std::move(rows.value);
+    if (page.hasMore)
+        page.next = PunchPageCursor{page.rows.last().transDate, page.rows.last().id};
+    return {page, DbStatus::success()};
+}
+
+DbStatus SqlPayrollAdministration::forEachPunch(const PunchFilter &filter,
+                                                const std::function<bool(const PunchRecord &)> &visit)
+{
+    const DbStatus period = checkPeriod(filter);
+    if (!period.ok())
+        return period;
+    // One employee's punches come at once through their index; everyone's a day at a time, so
+    // that memory stays bounded and each query is a plain range scan of the time index.
+    const bool oneEmployee = !filter.empNum.trimmed().isEmpty();
+    for (QDate day = filter.from; day <= filter.to; day = day.addDays(1)) {
+        PunchFilter window = filter;
+        if (!oneEmployee)
+            window.from = window.to = day;
+        const auto rows = punchQuery(window, {}, false, -1);
+        if (!rows.ok())
+            return rows.status;
+        for (const PunchRecord &punch : rows.value)
+            if (!visit(punch))
+                return DbStatus::failure(kCancelled);
+        if (oneEmployee)
+            break;
+    }
+    return DbStatus::success();
+}

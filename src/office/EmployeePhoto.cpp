@@ -1,0 +1,48 @@
+#include "office/EmployeePhoto.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace EmployeePhoto {
+
+DbResult<QByteArray> fromBytes(const QByteArray &bytes)
+{
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
+        return DbResult<QByteArray>::failure(QStringLiteral("not an image"));
+    if (image.width() > kMaxWidth || image.height() > kMaxHeight)
+        image = image.scaled(kMaxWidth, kMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 85))
+        return DbResult<QByteArray>::failure(QStringLiteral("cannot be stored as JPEG"));
+    return {jpeg, DbStatus::success()};
+}
+
+DbResult<QByteArray> fromFile(const QString &path)
+{
+    auto fail = [&](const QString &why) { return DbResult<QByteArray>::failure(QStringLiteral("photo %1: %2").arg(path, why)); };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("no such file"));
+    // A device or a pipe would hang or never end; only regular files are read.
+    if (!info.isFile())
+        return fail(QStringLiteral("not a regular file"));
+    if (info.size() > kMaxFileBytes)
+        return fail(QStringLiteral("larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return fail(QStringLiteral("larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024)));
+    auto photo = fromBytes(bytes);
+    if (!photo.ok())
+        return fail(photo.status.description());
+    return photo;
+}
+
+} // namespace EmployeePhoto

@@ -1,0 +1,127 @@
+#include "office/OfficeExport.h"
+
+#include "office/CsvCell.h"
+#include "office/ExportFile.h"
+
+namespace OfficeExport {
+
+namespace {
+
+const QString kCancelled = QStringLiteral("Cancelled.");
+const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+DbStatus flush(QIODevice &out, QString &buffer)
+{
+    const QByteArray bytes = buffer.toUtf8();
+    buffer.clear();
+    if (out.write(bytes) != bytes.size())
+        return DbStatus::failure(QStringLiteral("Cannot write the export: %1").arg(out.errorString()));
+    return DbStatus::success();
+}
+
+QString punchName(const QString &transType)
+{
+    if (transType == QLatin1String("1"))
+        return QStringLiteral("TIME IN");
+    if (transType == QLatin1String("3"))
+        return QStringLiteral("TIME OUT");
+    return transType;
+}
+
+} // namespace
+
+QStringList punchColumns()
+{
+    return {QStringLiteral("empnum"),   QStringLiteral("Lastname"),  QStringLiteral("Firstname"),
+            QStringLiteral("DepartmentCode"), QStringLiteral("TransDate"), QStringLiteral("TransType"),
+            QStringLiteral("Punch"),    QStringLiteral("ControlCode"), QStringLiteral("Terminal"),
+            QStringLiteral("EntryDate")};
+}
+
+QStringList timeSheetColumns()
+{
+    return {QStringLiteral("empnum"),  QStringLiteral("Lastname"), QStringLiteral("Firstname"),
+            QStringLiteral("DepartmentCode"), QStringLiteral("Date"), QStringLiteral("FirstIn"),
+            QStringLiteral("LastOut"), QStringLiteral("Hours"),    QStringLiteral("Flag")};
+}
+
+QString hoursText(qint64 seconds)
+{
+    return QString::number(double(seconds) / 3600.0, 'f', 2);
+}
+
+DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter, QIODevice &out,
+                         const Progress &progress)
+{
+    QString buffer = csvRecord(punchColumns());
+    qint64 done = 0;
+    PunchPageCursor cursor;
+    for (;;) {
+        const auto page = admin.punchPage(filter, cursor, 5000);
+        if (!page.ok())
+            return page.status;
+        for (const PunchRecord &p : page.value.rows)
+            buffer += csvRecord({p.empNum, p.lastName, p.firstName, p.departmentCode, p.transDate.toString(kTime),
+                                 p.transType, punchName(p.transType), p.controlCode, p.terminal,
+                                 p.entryDate.toString(kTime)});
+        done += page.value.rows.size();
+        const DbStatus written = flush(out, buffer);
+        if (!written.ok())
+            return written;
+        if (progress && !progress(done))
+            return DbStatus::failure(kCancelled);
+        if (!page.value.hasMore)
+            return DbStatus::success();
+        cursor = page.value.next;
+    }
+}
+
+DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const PunchFilter &filter,
+                                             const Progress &progress)
+{
+    TimeSheetBuilder builder(filter.from, filter.to);
+    qint64 done = 0;
+    const DbStatus status = admin.forEachPunch(TimeSheetBuilder::widenedFilter(filter), [&](const PunchRecord &p) {
+        builder.add(p);
+        return !(++done % 10000 == 0 && progress && !progress(done));
+    });
+    if (!status.ok())
+        return DbResult<QList<TimeSheetEmployee>>::failure(status.description());
+    return {builder.finish(), DbStatus::success()};
+}
+
+DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out)
+{
+    QString buffer = csvRecord(timeSheetColumns());
+    for (const TimeSheetEmployee &e : sheet) {
+        for (const TimeSheetDay &day : e.days)
+            buffer += csvRecord({e.empNum, e.lastName, e.firstName, e.departmentCode, day.date.toString(Qt::ISODate),
+                                 day.firstIn.toString(kTime), day.lastOut.toString(kTime), hoursText(day.seconds),
+                                 TimeSheetBuilder::flagText(day.flag)});
+        buffer += csvRecord({e.empNum, e.lastName, e.firstName, e.departmentCode, QStringLiteral("TOTAL"), QString(),
+                             QString(), hoursText(e.totalSeconds),
+                             e.flaggedDays ? QStringLiteral("%1 flagged").arg(e.flaggedDays) : QString()});
+        if (buffer.size() > 1 << 20) {
+            const DbStatus written = flush(out, buffer);
+            if (!written.ok())
+                return written;
+        }
+    }
+    return flush(out, buffer);
+}
+
+DbStatus toFile(const QString &path, const std::function<DbStatus(QIODevice &)> &write)
+{
+    ExportFile file(path);
+    const DbStatus opened = file.open();
+    if (!opened.ok())
+        return opened;
+    const DbStatus written = write(*file.device());
+    if (!written.ok()) {
+        file.cancel();
+        return written;
+    }
+    return file.commit();
+}
+
+} // namespace OfficeExport

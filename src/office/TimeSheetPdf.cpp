@@ -1,0 +1,139 @@
+// The printed time sheet: one page per employee (continued when a long period
+// does not fit), the company and the period on top, a signature line below.
+#include "office/OfficeExport.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace OfficeExport {
+
+namespace {
+
+// Coordinates in points on A4 (595 x 842), margins included.
+constexpr int kLeft = 50;
+constexpr int kRight = 545;
+constexpr int kTop = 50;
+constexpr int kBottom = 790;
+constexpr int kRow = 15;
+constexpr int kSignatureSpace = 90;
+
+struct Column
+{
+    const char *title;
+    int x;
+};
+const Column kColumns[] = {{"Date", kLeft},         {"Day", kLeft + 75},      {"First IN", kLeft + 115},
+                           {"Last OUT", kLeft + 235}, {"Hours", kLeft + 355}, {"Note", kLeft + 410}};
+
+QString nameOf(const TimeSheetEmployee &e)
+{
+    QString name = e.lastName;
+    if (!e.firstName.isEmpty())
+        name += QStringLiteral(", ") + e.firstName;
+    return name.isEmpty() ? QStringLiteral("(not in the masters)") : name;
+}
+
+int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee &e, bool continued)
+{
+    int y = kTop;
+    QFont font = p.font();
+    font.setPointSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(kLeft, y, title.company.isEmpty() ? QStringLiteral("Time sheet")
+                                                 : title.company + QStringLiteral(" - Time sheet"));
+    y += 20;
+    font.setPointSize(10);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(kLeft, y, QStringLiteral("Period: %1 to %2").arg(title.from.toString(Qt::ISODate),
+                                                                 title.to.toString(Qt::ISODate)));
+    y += 16;
+    p.drawText(kLeft, y, QStringLiteral("Employee: %1  %2%3%4")
+                             .arg(e.empNum, nameOf(e),
+                                  e.departmentCode.isEmpty() ? QString() : QStringLiteral("  Department: ") + e.departmentCode,
+                                  continued ? QStringLiteral("  (continued)") : QString()));
+    y += 24;
+    font.setBold(true);
+    p.setFont(font);
+    for (const Column &c : kColumns)
+        p.drawText(c.x, y, QString::fromLatin1(c.title));
+    p.drawLine(kLeft, y + 4, kRight, y + 4);
+    font.setBold(false);
+    p.setFont(font);
+    return y + kRow + 2;
+}
+
+} // namespace
+
+DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTitle &title, QIODevice &out,
+                           const Progress &progress)
+{
+    QPdfWriter writer(&out);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    writer.setTitle(QStringLiteral("Time sheet %1 to %2").arg(title.from.toString(Qt::ISODate),
+                                                               title.to.toString(Qt::ISODate)));
+    writer.setCreator(QStringLiteral("Daily Time Record"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return DbStatus::failure(QStringLiteral("Cannot start the PDF: %1").arg(out.errorString()));
+    const QString time = QStringLiteral("HH:mm:ss");
+    const QString dateTime = QStringLiteral("MM-dd HH:mm");
+    qint64 done = 0;
+    for (qsizetype i = 0; i < sheet.size(); ++i) {
+        const TimeSheetEmployee &e = sheet.at(i);
+        if (i > 0)
+            writer.newPage();
+        int y = drawHeader(painter, title, e, false);
+        for (const TimeSheetDay &day : e.days) {
+            if (y > kBottom - kSignatureSpace) {
+                writer.newPage();
+                y = drawHeader(painter, title, e, true);
+            }
+            // An OUT on another day than its IN (a night shift) shows its date.
+            auto clock = [&](const QDateTime &t) {
+                return !t.isValid() ? QString() : t.date() == day.date ? t.toString(time) : t.toString(dateTime);
+            };
+            painter.drawText(kColumns[0].x, y, day.date.toString(Qt::ISODate));
+            painter.drawText(kColumns[1].x, y, day.date.toString(QStringLiteral("ddd")));
+            painter.drawText(kColumns[2].x, y, clock(day.firstIn));
+            painter.drawText(kColumns[3].x, y, clock(day.lastOut));
+            painter.drawText(kColumns[4].x, y, day.flag == TimeSheetDay::Flag::None ? hoursText(day.seconds) : QString());
+            painter.drawText(kColumns[5].x, y, TimeSheetBuilder::flagText(day.flag));
+            y += kRow;
+        }
+        painter.drawLine(kLeft, y - 10, kRight, y - 10);
+        QFont bold = painter.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(kColumns[0].x, y + 4, QStringLiteral("Total: %1 day(s)").arg(e.days.size() - e.flaggedDays));
+        painter.drawText(kColumns[4].x, y + 4, hoursText(e.totalSeconds));
+        if (e.flaggedDays > 0)
+            painter.drawText(kColumns[5].x, y + 4, QStringLiteral("%1 flagged").arg(e.flaggedDays));
+        bold.setBold(false);
+        painter.setFont(bold);
+        const int signY = kBottom - 20;
+        painter.drawLine(kLeft, signY, kLeft + 220, signY);
+        painter.drawText(kLeft, signY + 14, QStringLiteral("Employee's signature"));
+        painter.drawLine(kRight - 220, signY, kRight, signY);
+        painter.drawText(kRight - 220, signY + 14, QStringLiteral("Verified by"));
+        done += 1;
+        if (progress && !progress(done)) {
+            painter.end();
+            return DbStatus::failure(QStringLiteral("Cancelled."));
+        }
+    }
+    if (sheet.isEmpty()) {
+        drawHeader(painter, title, TimeSheetEmployee{}, false);
+        painter.drawText(kLeft, kTop + 100, QStringLiteral("No punches in this period."));
+    }
+    if (!painter.end())
+        return DbStatus::failure(QStringLiteral("Cannot finish the PDF: %1").arg(out.errorString()));
+    return DbStatus::success();
+}
+
+} // namespace OfficeExport
