@@ -22,8 +22,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<std::uint8_t> bytesOf(const QByteArray &a) { return {a.begin(), a.end()}; }
-
 // A valid record with two minutiae in a 100 x 80 image, built by hand.
 std::vector<std::uint8_t> handMadeRecord()
 {
@@ -155,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"ExtendedBlockPastTheEnd", [](auto &b) { b[41] = 4; b.insert(b.end(), {0, 1, 0, 9}); b[11] += 4; },
                   Status::RecordInconsistent},
         BadRecord{"ExtendedDataPastTheEnd", setByte(41, 8), Status::RecordInconsistent}),
-    [](const auto &info) { return std::string(info.param.fault); });
+    [](const auto &testInfo) { return std::string(testInfo.param.fault); });
 
 TEST(IsoRecord, AcceptsWellFormedExtendedData)
 {
