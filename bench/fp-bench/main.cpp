@@ -311,8 +311,8 @@ int main(int argc, char **argv)
     // The kiosk's own figure: per attempt, with 1, 2 or 3 impressions registered.
     QString kiosk = QStringLiteral("kiosk: threshold=%1").arg(fpsdk::Verifier::threshold(), 0, 'f', 3);
     for (const KioskFigures &k : kioskProtocol(sets))
-        kiosk += QStringLiteral(" | rows=1-%1 FRR=%2 (%3/%4) FAR_within=%5/%6 FAR_across=%7/%8 max_impostor=%9")
-                     .arg(k.rows)
+        kiosk += QStringLiteral(" | rows=%1 FRR=%2 (%3/%4) FAR_within=%5/%6 FAR_across=%7/%8 max_impostor=%9")
+                     .arg(k.rows == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(k.rows))
                      .arg(percent(k.genuineAttempts ? double(k.rejected) / double(k.genuineAttempts) : 0.0))
                      .arg(k.rejected)
                      .arg(k.genuineAttempts)
