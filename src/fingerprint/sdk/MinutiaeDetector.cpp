@@ -264,6 +264,7 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             m.angle = refine(m.angle, field, x, y);
             const float coherence = field.coherenceAt(x, y);
             const float depth = std::min(1.0f, area.depth(x, y) / 40.0f);
+            m.period = std::clamp(int(std::lround(10 * frequency.periodAt(x, y))), 1, 255);
             m.quality = std::clamp(int(std::lround(100 * std::min(1.0f, coherence * 1.4f) * (0.5f + 0.5f * depth))), 1, 100);
             found.push_back(m);
         }

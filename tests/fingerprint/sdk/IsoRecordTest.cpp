@@ -202,3 +202,33 @@ TEST(IsoRecord, WideImagesReadBackAfterWriting)
     ASSERT_EQ(back.minutiae.size(), 1u);
     EXPECT_EQ(back.minutiae[0].x, 0x3fff);
 }
+
+// Our records carry each minutia's ridge period in a block of their own, which other readers
+// skip; a block that does not fit the minutiae is skipped too, and the record still loads.
+TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
+{
+    MinutiaeSet set;
+    set.width = 300;
+    set.height = 300;
+    set.minutiae.push_back({10, 20, 0.5, MinutiaType::RidgeEnding, 60, 62});
+    set.minutiae.push_back({110, 120, 1.5, MinutiaType::Bifurcation, 70, 105});
+    const auto bytes = IsoRecord::write(set);
+    EXPECT_EQ(bytes.size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u);
+    MinutiaeSet back;
+    ASSERT_EQ(IsoRecord::read(bytes.data(), bytes.size(), back), Status::Ok);
+    ASSERT_EQ(back.minutiae.size(), 2u);
+    EXPECT_EQ(back.minutiae[0].period, 62);
+    EXPECT_EQ(back.minutiae[1].period, 105);
+
+    auto withPeriod = [&](std::uint8_t value) {
+        auto changed = bytes;
+        changed[changed.size() - 1] = value;
+        return changed;
+    };
+    for (const std::uint8_t implausible : {std::uint8_t(0), std::uint8_t(255)}) {
+        const auto changed = withPeriod(implausible);
+        ASSERT_EQ(IsoRecord::read(changed.data(), changed.size(), back), Status::Ok);
+        EXPECT_EQ(back.minutiae[0].period, 0) << "a block with an implausible value is not used";
+        EXPECT_EQ(back.minutiae[1].period, 0);
+    }
+}
