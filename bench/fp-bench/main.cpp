@@ -1,7 +1,9 @@
 // fp-bench DIR... : runs the verification protocol on each sample set and pooled, and prints
-// one line per set and a last line starting with "pooled:".
+// one line per set, a line starting with "pooled:", the machine's throughput and the kiosk's
+// figures per attempt (line "kiosk:").
 #include "BenchSet.h"
 #include "ErrorRates.h"
+#include "KioskProtocol.h"
 #include "Throughput.h"
 
 #ifdef DTR_HAVE_LIBFPRINT
@@ -306,5 +308,19 @@ int main(int argc, char **argv)
         const Throughput all = compareThroughput(records, int(std::max(1u, std::thread::hardware_concurrency())));
         std::printf("all cores: threads=%d compare_per_s=%.0f\n", all.threads, all.perSecond);
     }
+    // The kiosk's own figure: per attempt, with 1, 2 or 3 impressions registered.
+    QString kiosk = QStringLiteral("kiosk: threshold=%1").arg(fpsdk::Verifier::threshold(), 0, 'f', 3);
+    for (const KioskFigures &k : kioskProtocol(sets))
+        kiosk += QStringLiteral(" | rows=%1 FRR=%2 (%3/%4) FAR_within=%5/%6 FAR_across=%7/%8 max_impostor=%9")
+                     .arg(k.rows == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(k.rows))
+                     .arg(percent(k.genuineAttempts ? double(k.rejected) / double(k.genuineAttempts) : 0.0))
+                     .arg(k.rejected)
+                     .arg(k.genuineAttempts)
+                     .arg(k.withinAccepted)
+                     .arg(k.withinAttempts)
+                     .arg(k.acrossAccepted)
+                     .arg(k.acrossAttempts)
+                     .arg(k.maxImpostor, 0, 'f', 3);
+    std::printf("%s\n", qPrintable(kiosk));
     return 0;
 }

@@ -288,14 +288,17 @@ std::uint64_t mix(std::uint64_t seed, std::uint64_t salt)
 
 } // namespace
 
-FloatGrid FingerprintSynthesizer::masterField(std::uint64_t seed)
+FloatGrid FingerprintSynthesizer::masterField(std::uint64_t seed) { return masterField(seed, 0.0); }
+
+FloatGrid FingerprintSynthesizer::masterField(std::uint64_t seed, double ridgePeriod)
 {
     SynthRandom rng(mix(seed, 1));
     const int w = kMasterWidth, h = kMasterHeight;
     const Pattern pattern = makePattern(rng);
     const FingerShape shape{w / 2.0 + rng.uniform(-8, 8), h / 2.0 + rng.uniform(-8, 8), w * rng.uniform(0.40, 0.46),
                             h * rng.uniform(0.44, 0.49)};
-    const double period = rng.uniform(8.5, 11.5);
+    const double drawn = rng.uniform(8.5, 11.5);
+    const double period = ridgePeriod > 0 ? std::clamp(ridgePeriod, kShortestPeriod, kShortestPeriod + kPeriodStep * (kPeriods - 1)) : drawn;
     // No finger follows its pattern exactly: its flow bends over a few millimetres and
     // wavers over one or two, and its ridges lie closer in some parts than in others.
     SynthRandom shapeRng(mix(seed, 2));

@@ -28,6 +28,10 @@ public:
 
     // Ridge field of the master of `seed`, values in [-1, 1], ridges negative. Never fails.
     static fpsdk::FloatGrid masterField(std::uint64_t seed);
+    // The same finger with its ridges `ridgePeriod` pixels apart on average (6..13.5; another
+    // value is brought into that range) instead of the drawn 8.5..11.5: fingers of children
+    // and adults, or of different sensors' scales, side by side.
+    static fpsdk::FloatGrid masterField(std::uint64_t seed, double ridgePeriod);
     // The master as a clean grey picture (ridges dark on white).
     static fpsdk::GreyImage masterPrint(std::uint64_t seed);
     // Impression number `impression` (any integer) of the master of `seed`.

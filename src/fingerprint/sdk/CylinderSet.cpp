@@ -225,6 +225,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         }
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
+        cs.m_periods.push_back(float(0.1 * set.minutiae[i].period * std::sqrt(sx * sy)));
     }
     const size_t padded = (cs.m_points.size() + 15) / 16 * 16;
     Columns &col = cs.m_columns;

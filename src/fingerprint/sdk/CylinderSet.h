@@ -51,6 +51,8 @@ public:
     // The fewest valid cells of a cylinder (0 without cylinders).
     int minValidCount() const { return m_minValidCount; }
     const std::vector<Point> &points() const { return m_points; }
+    // Ridge period around each of points() in pixels at 500 dpi; 0 where the record had none.
+    const std::vector<float> &periods() const { return m_periods; }
     int minutiaCount() const { return m_minutiae; }
 
     // The same minutiae column by column, for comparing many at once: each array holds
@@ -64,6 +66,7 @@ public:
 private:
     std::vector<Cylinder> m_cylinders; // only minutiae with a valid cylinder
     std::vector<Point> m_points;       // matching minutiae positions and angles
+    std::vector<float> m_periods;
     Columns m_columns;
     int m_minutiae = 0;
     int m_minValidCount = 0;

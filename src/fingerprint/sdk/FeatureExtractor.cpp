@@ -21,7 +21,7 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
         return Status::NoSample;
     OrientationField field = known ? known->field : OrientationField::compute(ImageFilters::toFloat(image));
     const Segmentation area = known ? known->area : Segmentation::compute(field, image.width, image.height);
-    if (area.foregroundBlocks() == 0)
+    if (area.foregroundBlocks() == 0 || area.foregroundBlocks() > Segmentation::kMaxFingerBlocks)
         return Status::NoRidges;
     field.smooth(area.blockMask());
     thread_local FloatGrid normalizedStore; // kept per thread: no fresh picture-sized buffer each time

@@ -11,6 +11,11 @@ namespace {
 constexpr std::size_t kHeaderSize = 24;
 constexpr std::size_t kViewHeaderSize = 4;
 constexpr std::size_t kMinutiaSize = 6;
+// Extended data block of our own (type codes from 0x0100 on are the vendors'): one byte a
+// minutia, its ridge period in tenths of a pixel. Readers that do not know it skip it.
+constexpr unsigned kPeriodBlock = 0x4452;
+constexpr int kMinPeriod = 30; // 3 px: no finger's ridges lie closer at 500 dpi
+constexpr int kMaxPeriod = 200;
 
 class Reader
 {
@@ -132,11 +137,21 @@ Status IsoRecord::read(const std::uint8_t *data, std::size_t size, MinutiaeSet &
         while (left > 0) {
             if (left < 4)
                 return Status::RecordInconsistent;
-            r.skip(2);
+            const int blockType = r.u16();
             const std::size_t blockLength = r.u16();
             if (blockLength < 4 || blockLength > left)
                 return Status::RecordInconsistent;
-            r.skip(blockLength - 4);
+            // Our ridge periods: taken only when the block fits the view's minutiae and every
+            // value is a period a finger can have; anything else is skipped like other blocks.
+            std::vector<int> periods;
+            if (blockType == kPeriodBlock && blockLength == 4 + std::size_t(count)) {
+                for (int i = 0; i < count; ++i)
+                    periods.push_back(r.u8());
+                if (std::all_of(periods.begin(), periods.end(), [](int p) { return p >= kMinPeriod && p <= kMaxPeriod; }))
+                    for (std::size_t i = 0; i < minutiae.size(); ++i)
+                        minutiae[i].period = periods[i];
+            } else
+                r.skip(blockLength - 4);
             left -= blockLength;
         }
         if (view == 0) {
@@ -154,7 +169,12 @@ Status IsoRecord::read(const std::uint8_t *data, std::size_t size, MinutiaeSet &
 std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
 {
     const std::size_t count = std::min<std::size_t>(set.minutiae.size(), 255);
-    const std::size_t total = kHeaderSize + kViewHeaderSize + count * kMinutiaSize + 2;
+    // The ridge periods go into a block of their own when every minutia has one.
+    const bool periods = count > 0
+        && std::all_of(set.minutiae.begin(), set.minutiae.begin() + long(count),
+                       [](const Minutia &m) { return m.period >= kMinPeriod && m.period <= kMaxPeriod; });
+    const std::size_t extended = periods ? 4 + count : 0;
+    const std::size_t total = kHeaderSize + kViewHeaderSize + count * kMinutiaSize + 2 + extended;
     std::vector<std::uint8_t> out;
     out.reserve(total);
     for (const char c : {'F', 'M', 'R', '\0', ' ', '2', '0', '\0'})
@@ -183,7 +203,13 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
         out.push_back(std::uint8_t(angleToIso(m.angle)));
         out.push_back(std::uint8_t(std::clamp(m.quality, 0, 100)));
     }
-    put16(out, 0); // no extended data
+    put16(out, unsigned(extended));
+    if (periods) {
+        put16(out, kPeriodBlock);
+        put16(out, unsigned(4 + count));
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(std::uint8_t(set.minutiae[i].period));
+    }
     return out;
 }
 

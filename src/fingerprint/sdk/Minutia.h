@@ -15,6 +15,9 @@ struct Minutia {
     double angle = 0.0;
     MinutiaType type = MinutiaType::Other;
     int quality = 0; // 0 unknown, 1..100
+    // Ridge period around the minutia in tenths of a pixel of the set's resolution; 0 unknown
+    // (records of other extractors carry none).
+    int period = 0;
 };
 
 // The minutiae of one finger view with the frame they were taken in.

@@ -161,6 +161,49 @@ void pruneSpurs(Mask &m)
     }
 }
 
+// Minutiae sorted into square cells, for looking up those near one of them.
+class NeighbourCells
+{
+public:
+    static constexpr int kCell = 32;
+
+    NeighbourCells(const std::vector<Minutia> &found, int width, int height)
+        : m_found(found), m_cols(width / kCell + 1), m_rows(height / kCell + 1), m_start(size_t(m_cols) * size_t(m_rows) + 1, 0)
+    {
+        for (const Minutia &m : found)
+            ++m_start[cellOf(m) + 1];
+        for (size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
+        m_index.resize(found.size());
+        std::vector<size_t> next(m_start.begin(), m_start.end() - 1);
+        for (size_t i = 0; i < found.size(); ++i)
+            m_index[next[cellOf(found[i])]++] = i;
+    }
+
+    // Calls `visit(j)` for every minutia in the 3 x 3 cells around `m` (itself included):
+    // every one closer than kCell pixels, and some farther.
+    template <class Visit>
+    void forEachNear(const Minutia &m, Visit visit) const
+    {
+        const int cx = m.x / kCell, cy = m.y / kCell;
+        for (int y = std::max(0, cy - 1); y <= std::min(m_rows - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(m_cols - 1, cx + 1); ++x) {
+                const size_t c = size_t(y) * size_t(m_cols) + size_t(x);
+                for (size_t k = m_start[c]; k < m_start[c + 1]; ++k)
+                    visit(m_index[k]);
+            }
+    }
+
+private:
+    size_t cellOf(const Minutia &m) const { return size_t(m.y / kCell) * size_t(m_cols) + size_t(m.x / kCell); }
+
+    const std::vector<Minutia> &m_found;
+    int m_cols;
+    int m_rows;
+    std::vector<size_t> m_start; // where each cell's minutiae begin in m_index
+    std::vector<size_t> m_index;
+};
+
 } // namespace
 
 std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationField &field, const Segmentation &area,
@@ -221,6 +264,7 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
             m.angle = refine(m.angle, field, x, y);
             const float coherence = field.coherenceAt(x, y);
             const float depth = std::min(1.0f, area.depth(x, y) / 40.0f);
+            m.period = std::clamp(int(std::lround(10 * frequency.periodAt(x, y))), 1, 255);
             m.quality = std::clamp(int(std::lround(100 * std::min(1.0f, coherence * 1.4f) * (0.5f + 0.5f * depth))), 1, 100);
             found.push_back(m);
         }
@@ -232,14 +276,21 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
     // on a coarse one: distances below are in pixels of a print whose ridges are
     // kReferencePeriod pixels apart, and scale with the local ridge period.
     constexpr double kReferencePeriod = 11.0;
+    // Only minutiae a few ridges apart are weighed against each other: they are looked up in
+    // cells of kCell pixels, so that the work grows with the number of candidates, not with its
+    // square (noise or a photo can give hundreds of thousands of them).
+    const NeighbourCells cells(found, skeleton.width, skeleton.height);
+    static_assert(16 * RidgeFrequency::kMaxPeriod / kReferencePeriod < NeighbourCells::kCell);
     std::vector<std::uint8_t> drop(found.size(), 0);
     for (size_t i = 0; i < found.size(); ++i)
-        for (size_t j = i + 1; j < found.size(); ++j) {
+        cells.forEachNear(found[i], [&](size_t j) {
+            if (j <= i)
+                return;
             const Minutia &a = found[i], &b = found[j];
             const double period = frequency.periodAt((a.x + b.x) / 2, (a.y + b.y) / 2);
             const double d = std::hypot(double(a.x - b.x), double(a.y - b.y)) * kReferencePeriod / period;
             if (d > 16)
-                continue;
+                return;
             const double opposite = angleDiff(a.angle, b.angle);
             bool artefact = false;
             if (d < 6)
@@ -253,23 +304,24 @@ std::vector<Minutia> MinutiaeDetector::detect(Mask &skeleton, const OrientationF
                 artefact = true; // a bridge between neighbouring ridges
             if (artefact)
                 drop[i] = drop[j] = 1;
-        }
+        });
     // Ridges cut off by the edge of the contact end side by side, all pointing the same way: a
     // row of such endings is an outline, not detail of the finger.
     constexpr int kRow = 2; // neighbours in the row besides the ending itself
+    static_assert(30 < NeighbourCells::kCell);
     for (size_t i = 0; i < found.size(); ++i) {
         const Minutia &a = found[i];
         if (a.type != MinutiaType::RidgeEnding)
             continue;
         int row = 0;
-        for (size_t j = 0; j < found.size(); ++j) {
+        cells.forEachNear(a, [&](size_t j) {
             const Minutia &b = found[j];
             if (j == i || b.type != a.type || angleDiff(a.angle, b.angle) > kPi / 6)
-                continue;
+                return;
             const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
             if (d > 0 && d < 30 && std::fabs(dx * std::cos(a.angle) + dy * std::sin(a.angle)) < 0.5 * d)
                 ++row;
-        }
+        });
         if (row >= kRow)
             drop[i] = 2;
     }

@@ -43,6 +43,33 @@ double combine(double local, double global)
     return std::sqrt(std::min(1.0, local * 10) * global);
 }
 
+// Ridges of one finger lie the same distance apart in every impression of it (the skin stretches
+// by a few per cent, and both sides are at 500 dpi): where the most supported pairs sit on ridges
+// of clearly different spacing, their agreement is chance, however many minutiae it counts. A
+// print with few minutiae and closely spaced ridges otherwise finds a placement on a coarse one.
+// Gives 1 when the spacings agree or are not known, falling to 0 as their ratio grows.
+constexpr double kSameSpacing = 1.25;  // ratios up to this are one finger's
+constexpr double kOtherSpacing = 1.45; // from this on, no longer
+constexpr int kSpacingPairs = 8;
+double spacingAgreement(const CylinderSet &A, const CylinderSet &B, const std::vector<Pair> &chosen,
+                        const std::vector<std::uint64_t> &order, int n)
+{
+    std::array<double, kSpacingPairs> ratios{};
+    int known = 0;
+    for (int t = 0; t < n && known < kSpacingPairs; ++t) {
+        const Pair &p = chosen[size_t(std::uint32_t(order[size_t(t)]))];
+        const float pa = A.periods()[size_t(p.a)], pb = B.periods()[size_t(p.b)];
+        if (pa > 0 && pb > 0)
+            ratios[size_t(known++)] = std::log(double(pa) / double(pb));
+    }
+    if (known < 3)
+        return 1.0;
+    std::sort(ratios.begin(), ratios.begin() + known);
+    const double median = known % 2 ? ratios[size_t(known / 2)] : 0.5 * (ratios[size_t(known / 2 - 1)] + ratios[size_t(known / 2)]);
+    const double apart = std::fabs(median);
+    return std::clamp((std::log(kOtherSpacing) - apart) / (std::log(kOtherSpacing) - std::log(kSameSpacing)), 0.0, 1.0);
+}
+
 } // namespace
 
 namespace matching {
@@ -160,7 +187,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         // With the cap, more agreeing minutiae than kMaxShared would pass 1: a score stays in [0, 1].
         global = std::max(global, std::min(1.0, beyondChance * beyondChance / denom));
     }
-    return combine(local, global);
+    return combine(local, global) * spacingAgreement(A, B, chosen, order, n);
 }
 
 } // namespace fpsdk

@@ -11,9 +11,14 @@ namespace fpsdk {
 class RawSampleProcessor
 {
 public:
-    // EmptySample, TooSmall (under 64 pixels a side), TooLarge (over 4000) or NoRidges (no
-    // finger area) leave `out` empty; Ok fills it.
+    // EmptySample, TooSmall (under 64 pixels a side), TooLarge (over 4000, or over kMaxSide at
+    // 500 dpi) or NoRidges (no finger area, or one larger than any finger: noise, a photo) leave
+    // `out` empty; Ok fills it.
     Status convert(const RawSample &raw, Sample &out) const;
+
+    // Longest side at 500 dpi: 10 cm, more than any reader's window for fingers. Larger
+    // pictures are refused before any work, so that none costs more than a fraction of a second.
+    static constexpr int kMaxSide = 2000;
 };
 
 } // namespace fpsdk

@@ -15,6 +15,11 @@ public:
 
     const Grid<std::uint8_t> &blockMask() const { return m_blocks; }
     int foregroundBlocks() const { return m_count; }
+
+    // No finger covers more than 40 x 40 mm of a reader (a rolled thumb covers less): at 500 dpi
+    // that is this many blocks. A larger area is noise, a photo or a pattern, and would only
+    // cost time to search for minutiae.
+    static constexpr int kMaxFingerBlocks = (800 / OrientationField::kBlock) * (800 / OrientationField::kBlock);
     bool isForeground(int x, int y) const { return m_depth.contains(x, y) && m_depth.at(x, y) > 0; }
     // Distance in pixels from (x, y) to the nearest background pixel (0 outside).
     float depth(int x, int y) const { return m_depth.contains(x, y) ? m_depth.at(x, y) : 0.0f; }

@@ -7,8 +7,8 @@ enum class Status : int {
     Ok = 0,
     EmptySample = 1,      // no pixels at all
     TooSmall = 2,         // a side under 64 pixels
-    TooLarge = 3,         // a side over 4000 pixels
-    NoRidges = 4,         // blank, black or featureless image: no finger area found
+    TooLarge = 3,         // a side over 4000 pixels, or over 2000 at 500 dpi
+    NoRidges = 4,         // blank, black or featureless image: no finger area found (or one no finger covers)
     NotAnImage = 5,       // a file that could not be decoded as an image
     FileUnreadable = 6,   // a file that could not be opened
     NoSample = 7,         // extraction asked for without a processed sample

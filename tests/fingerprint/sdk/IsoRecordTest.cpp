@@ -22,8 +22,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<std::uint8_t> bytesOf(const QByteArray &a) { return {a.begin(), a.end()}; }
-
 // A valid record with two minutiae in a 100 x 80 image, built by hand.
 std::vector<std::uint8_t> handMadeRecord()
 {
@@ -155,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"ExtendedBlockPastTheEnd", [](auto &b) { b[41] = 4; b.insert(b.end(), {0, 1, 0, 9}); b[11] += 4; },
                   Status::RecordInconsistent},
         BadRecord{"ExtendedDataPastTheEnd", setByte(41, 8), Status::RecordInconsistent}),
-    [](const auto &info) { return std::string(info.param.fault); });
+    [](const auto &testInfo) { return std::string(testInfo.param.fault); });
 
 TEST(IsoRecord, AcceptsWellFormedExtendedData)
 {
@@ -203,4 +201,34 @@ TEST(IsoRecord, WideImagesReadBackAfterWriting)
     EXPECT_EQ(back.width, 20000);
     ASSERT_EQ(back.minutiae.size(), 1u);
     EXPECT_EQ(back.minutiae[0].x, 0x3fff);
+}
+
+// Our records carry each minutia's ridge period in a block of their own, which other readers
+// skip; a block that does not fit the minutiae is skipped too, and the record still loads.
+TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
+{
+    MinutiaeSet set;
+    set.width = 300;
+    set.height = 300;
+    set.minutiae.push_back({10, 20, 0.5, MinutiaType::RidgeEnding, 60, 62});
+    set.minutiae.push_back({110, 120, 1.5, MinutiaType::Bifurcation, 70, 105});
+    const auto bytes = IsoRecord::write(set);
+    EXPECT_EQ(bytes.size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u);
+    MinutiaeSet back;
+    ASSERT_EQ(IsoRecord::read(bytes.data(), bytes.size(), back), Status::Ok);
+    ASSERT_EQ(back.minutiae.size(), 2u);
+    EXPECT_EQ(back.minutiae[0].period, 62);
+    EXPECT_EQ(back.minutiae[1].period, 105);
+
+    auto withPeriod = [&](std::uint8_t value) {
+        auto changed = bytes;
+        changed[changed.size() - 1] = value;
+        return changed;
+    };
+    for (const std::uint8_t implausible : {std::uint8_t(0), std::uint8_t(255)}) {
+        const auto changed = withPeriod(implausible);
+        ASSERT_EQ(IsoRecord::read(changed.data(), changed.size(), back), Status::Ok);
+        EXPECT_EQ(back.minutiae[0].period, 0) << "a block with an implausible value is not used";
+        EXPECT_EQ(back.minutiae[1].period, 0);
+    }
 }

@@ -1,11 +1,16 @@
 #include "SampleSets.h"
 
+#include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fp-synth/FingerprintSynthesizer.h"
+#include "fp-synth/HostilePictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +63,46 @@ INSTANTIATE_TEST_SUITE_P(Images, RawSampleProcessorRejects,
                                                      Status::TooSmall},
                                            BadSample{"HugeAfterRescaling", RawSample(GreyImage(3000, 100, 128), 250),
                                                      Status::TooLarge}),
-                         [](const auto &info) { return std::string(info.param.fault); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.fault); });
+
+// Pictures without a finger, or with one in a frame far larger than a reader's, built in the
+// test. Each must end in a status (or, for the framed finger, a template) without the minutiae
+// search running over the whole picture; the time each takes is fp-input-bench's figure.
+struct HostileCase {
+    const char *name;
+    std::function<GreyImage()> make;
+    int dpi;
+    Status expected; // of conversion and then extraction
+};
+
+class HostilePicture : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostilePicture, EndsInAStatusNotInASearch)
+{
+    using fpsynth::HostilePictures;
+    const RawSample raw(GetParam().make(), GetParam().dpi);
+    Sample sample;
+    Template made;
+    Status s = RawSampleProcessor().convert(raw, sample);
+    if (s == Status::Ok)
+        s = FeatureExtractor().extract(sample, FeatureExtractor::Verification, made);
+    EXPECT_EQ(s, GetParam().expected);
+    EXPECT_EQ(made.isEmpty(), s != Status::Ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, HostilePicture,
+    ::testing::Values(
+        HostileCase{"Noise4000", [] { return fpsynth::HostilePictures::noise(4000, 4000, 1); }, 500, Status::TooLarge},
+        HostileCase{"Noise2000", [] { return fpsynth::HostilePictures::noise(2000, 2000, 2); }, 500, Status::NoRidges},
+        HostileCase{"Noise4000At1000Dpi", [] { return fpsynth::HostilePictures::noise(4000, 4000, 3); }, 1000, Status::NoRidges},
+        HostileCase{"Rings2000", [] { return fpsynth::HostilePictures::rings(2000, 2000); }, 500, Status::NoRidges},
+        HostileCase{"Photo2000", [] { return fpsynth::HostilePictures::photo(2000, 2000, 4); }, 500, Status::TooFewMinutiae},
+        HostileCase{"Blank2000", [] { return fpsynth::HostilePictures::blank(2000, 2000, 200); }, 500, Status::NoRidges},
+        HostileCase{"FingerFramed2000",
+                    [] { return fpsynth::HostilePictures::framed(fpsynth::FingerprintSynthesizer::impression(201, 1), 2000, 2000); },
+                    500, Status::Ok}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(RawSample, FilesThatAreNoImagesGiveAStatus)
 {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 using namespace fpsdk;
 using fpsynth::FingerprintSynthesizer;
 
@@ -44,4 +47,34 @@ TEST(SyntheticPrint, ImpressionsOfOneMasterMatchAndOfDifferentMastersDoNot)
             EXPECT_EQ(verifier.compare(templates[i].second, templates[j].second).match, same)
                 << "impressions " << i << " and " << j;
         }
+}
+
+// A print with few minutiae and closely spaced ridges (a small contact of a fine-ridged finger)
+// once found a placement on fingers whose ridges lie 1.75 times further apart and scored near
+// the threshold; ridges of one finger keep their spacing, so such agreement is chance. The same
+// small print still matches another placement of its own finger.
+TEST(SyntheticPrint, ASparseFineRidgedPrintDoesNotMatchACoarseRidgedFinger)
+{
+    // Without the ridge spacing's evidence this pair scored 0.40 (16 minutiae on the small print).
+    constexpr std::uint64_t kSparseSeed = 2003, kCoarseSeed = 1021;
+    constexpr int kCoarseImpression = 2;
+    auto cropped = [](const GreyImage &in, int side) {
+        GreyImage out = in;
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+                if (std::abs(x - in.width / 2) > side / 2 || std::abs(y - in.height / 2) > side / 2)
+                    out.at(x, y) = 255;
+        return out;
+    };
+    const FloatGrid fine = FingerprintSynthesizer::masterField(kSparseSeed, 6.0);
+    const Template sparse = templateOf(cropped(FingerprintSynthesizer::impression(fine, kSparseSeed, 1), 110));
+    ASSERT_LE(sparse.minutiae().minutiae.size(), 24u);
+    const Template own = templateOf(FingerprintSynthesizer::impression(fine, kSparseSeed, 2));
+    const FloatGrid coarse = FingerprintSynthesizer::masterField(kCoarseSeed, 10.5);
+    const Template other = templateOf(FingerprintSynthesizer::impression(coarse, kCoarseSeed, kCoarseImpression));
+
+    const Verifier verifier;
+    EXPECT_TRUE(verifier.compare(own, sparse).match);
+    for (const auto &[registered, probe] : {std::pair(&other, &sparse), std::pair(&sparse, &other)})
+        EXPECT_LT(verifier.compare(*registered, *probe).score, 0.25);
 }
