@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // No display name: the window system would add it to every title, and the
+    // window's and the boxes' captions are exactly their own.
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

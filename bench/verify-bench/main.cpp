@@ -49,7 +49,7 @@ public:
     }
     void setFingerprintPicture(const QImage &picture) override { m_picture = picture; }
     QSize fingerprintPictureSize() const override { return {177, 209}; }
-    void Process() override
+    void ProcessVerified(const QString &) override
     {
         decided = true;
         matched = true;

@@ -63,6 +63,18 @@ void PunchValidation::Process()
     timers.tmrList->setEnabled(true);
 }
 
+void PunchValidation::ProcessVerified(const QString &VerifiedNumber)
+{
+    // The verification lets events run between stored templates, so a key may
+    // have changed the box meanwhile: a finger punches only for its own employee.
+    if (m_context.screen.txtFileValue(0)->text().trimmed() != VerifiedNumber) {
+        StatusLine(m_context.screen.lblInfo).alert(kNumberChanged);
+        m_context.timers.tmrList->setEnabled(true);
+        return;
+    }
+    Process();
+}
+
 bool PunchValidation::CheckLastPunch(const QString &Code)
 {
     KioskScreen &screen = m_context.screen;

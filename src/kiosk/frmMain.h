@@ -58,6 +58,7 @@ public:
 
     // FingerprintHost
     QString employeeNumberText() const override;
+    void ProcessVerified(const QString &VerifiedNumber) override { m_validation.ProcessVerified(VerifiedNumber); }
     QString statusCaption() const override;
     void showAlert(const QString &caption) override;
     void setFingerprintPicture(const QImage &picture) override;

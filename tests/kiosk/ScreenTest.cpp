@@ -3,9 +3,25 @@
 #include "KioskFixture.h"
 
 #include "DesktopCharacterService.h"
+#include "FullScreenHost.h"
 #include "SystemColours.h"
 
 using ::testing::ElementsAre;
+
+TEST_F(KioskFixture, FullScreenKeepsTheGridsLook)
+{
+    frmMain &f = open();
+    const QPalette before = screen().mshList->palette();
+    FullScreenHost host(&f);
+    EXPECT_EQ(host.windowTitle(), QStringLiteral(" DAILY TIME RECORD"));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Mid, QPalette::Dark, QPalette::Base})
+        EXPECT_EQ(screen().mshList->palette().color(role), before.color(role)) << role;
+    // The host's own surface is black around the screen.
+    host.resize(1400, 900);
+    const QImage shot = host.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::black));
+    f.setParent(nullptr);
+}
 
 TEST_F(KioskFixture, OpensWithTheDesignedWindowAndControls)
 {
@@ -120,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid picture: ", false},
         LoadFailure{"LogsProcedureFails",
                     [](KioskFixture &t) { t.payroll.exec(QStringLiteral("DROP TABLE tbcHandPunch")); }, "", true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KioskFixture, MissingCharacterFileFailsWithTheRealService)
 {

@@ -98,9 +98,12 @@ void FingerprintReaderLink::curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample
 void FingerprintReaderLink::doVerifyFinger()
 {
     doExtractFeatures(kVerificationTemplate);
-    VerifyFingerPrint();
+    // The number the finger is verified against, read once: the box may change
+    // while events run between stored templates.
+    const QString verifiedNumber = m_host.employeeNumberText().trimmed();
+    VerifyFingerPrint(verifiedNumber);
     if (m_MatchFound) {
-        m_host.Process();
+        m_host.ProcessVerified(verifiedNumber);
         return;
     }
     if (m_host.statusCaption() != kNoRegistered)
@@ -128,12 +131,11 @@ void FingerprintReaderLink::doExtractFeatures(int Ttype)
     Sample.reset();
 }
 
-void FingerprintReaderLink::VerifyFingerPrint()
+void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
 {
     m_MatchFound = false;
     bool matched = false;
 
-    const QString empNum = m_host.employeeNumberText().trimmed();
     const DbResult<DbRecordSet> rows = m_database.fingerPrints(empNum);
     if (!rows.ok()) {
         m_host.showAlert(kVerificationError);

@@ -35,7 +35,8 @@ public:
     void curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample);
     void doVerifyFinger();
     void doExtractFeatures(int Ttype);
-    void VerifyFingerPrint();
+    // Compares the latest template with the registered fingerprints of empNum.
+    void VerifyFingerPrint(const QString &empNum);
 
     bool MatchFound() const { return m_MatchFound; }
     fpsdk::ReaderDevice *currentReader() const { return curdev; }
