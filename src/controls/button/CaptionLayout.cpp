@@ -23,8 +23,8 @@ QString withoutTrailingBlanks(const QString &s)
 class Wrapper
 {
 public:
-    Wrapper(const TextMeasurer &m, CaptionLayoutState &st, QString text, int rest)
-        : m_measure(m), m_st(st), T(std::move(text)), rest(rest)
+    Wrapper(const TextMeasurer &m, CaptionLayoutState &st, QString text, int restWidth)
+        : m_measure(m), m_st(st), T(std::move(text)), rest(restWidth)
     {
     }
 

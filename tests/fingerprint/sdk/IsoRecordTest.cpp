@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"ExtendedBlockPastTheEnd", [](auto &b) { b[41] = 4; b.insert(b.end(), {0, 1, 0, 9}); b[11] += 4; },
                   Status::RecordInconsistent},
         BadRecord{"ExtendedDataPastTheEnd", setByte(41, 8), Status::RecordInconsistent}),
-    [](const auto &info) { return std::string(info.param.fault); });
+    [](const auto &testInfo) { return std::string(testInfo.param.fault); });
 
 TEST(IsoRecord, AcceptsWellFormedExtendedData)
 {

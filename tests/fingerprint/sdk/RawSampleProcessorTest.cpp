@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Images, RawSampleProcessorRejects,
                                                      Status::TooSmall},
                                            BadSample{"HugeAfterRescaling", RawSample(GreyImage(3000, 100, 128), 250),
                                                      Status::TooLarge}),
-                         [](const auto &info) { return std::string(info.param.fault); });
+                         [](const auto &testInfo) { return std::string(testInfo.param.fault); });
 
 TEST(RawSample, FilesThatAreNoImagesGiveAStatus)
 {

@@ -87,8 +87,8 @@ TEST_P(VerifierOnRealSet, MatchesMostGenuinePairsAndNoImpostors)
 INSTANTIATE_TEST_SUITE_P(Sets, VerifierOnRealSet,
                          ::testing::Values(RealSet{"fvc2002-db1b", 240, 200}, RealSet{"fvc2002-db3b", 200, 160},
                                            RealSet{"fvc2004-db2b", 160, 170}),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
+                         [](const auto &testInfo) {
+                             std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
