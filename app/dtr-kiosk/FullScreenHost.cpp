@@ -1,4 +1,4 @@
-#include "FullScreenHost.h"
+#include "dtr-kiosk/FullScreenHost.h"
 
 #include <QCloseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
-#include "DatabaseOpener.h"
-#include "KioskApplication.h"
-#include "QtMessageBoxService.h"
-#include "ServerLoginComponent.h"
-#include "SettingsLoader.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "dtr-kiosk/KioskApplication.h"
+#include "platform/QtMessageBoxService.h"
+#include "startup/login/ServerLoginComponent.h"
+#include "startup/modConnection.h"
+#include "startup/SettingsLoader.h"
 
 #include <QApplication>
 #include <QSysInfo>

@@ -1,7 +1,7 @@
-#include "KioskScreen.h"
+#include "kiosk/KioskScreen.h"
 
-#include "KioskFonts.h"
-#include "SystemColours.h"
+#include "kiosk/SystemColours.h"
+#include "platform/KioskFonts.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "NumberTextBox.h"
+#include "kiosk/NumberTextBox.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

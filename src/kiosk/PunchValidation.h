@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/TransactionKind.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -24,7 +26,7 @@ public:
     // no longer holds that number, nothing is saved and the status line says so.
     void ProcessVerified(const QString &VerifiedNumber);
     // True when the punch may be saved now; false when refused or a confirmation is pending.
-    bool CheckLastPunch(const QString &Code);
+    bool CheckLastPunch(TransactionKind Transaction);
 
     // Minute boundaries passed from one local time to another (seconds play no part).
     static qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to);

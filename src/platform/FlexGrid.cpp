@@ -1,4 +1,4 @@
-#include "FlexGrid.h"
+#include "platform/FlexGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,20 +1,20 @@
 // The kiosk on a PostgreSQL server of its own that is stopped while the kiosk
 // runs: punches are saved while it is up; afterwards every access fails on the
 // status line within a bounded time, nothing is reported saved, nothing crashes.
-#include "DatabaseOpener.h"
-#include "DemoFingerprints.h"
-#include "KioskApplication.h"
-#include "KioskDriving.h"
-#include "KioskScreen.h"
-#include "NumberTextBox.h"
-#include "RecordingMessageBoxService.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "SettingsLoader.h"
-#include "SystemClockSetter.h"
-#include "TestServers.h"
-#include "frmMain.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "dtr-admin/DemoFingerprints.h"
+#include "dtr-kiosk/KioskApplication.h"
+#include "e2e/KioskDriving.h"
+#include "kiosk/frmMain.h"
+#include "kiosk/KioskScreen.h"
+#include "kiosk/NumberTextBox.h"
+#include "platform/SystemClockSetter.h"
+#include "startup/modConnection.h"
+#include "startup/SettingsLoader.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TestServers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

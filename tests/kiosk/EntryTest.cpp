@@ -1,8 +1,8 @@
 // The employee-number box: accepted keys, transaction keys, lookup while
 // typing, the answer to the repeat question, focus loss and clearing.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "SystemColours.h"
+#include "kiosk/SystemColours.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -85,7 +85,7 @@ TEST_F(KioskFixture, TransactionKeySetsCodeColourPromptAndEmptiesTheFields)
         type(QStringLiteral("/10234"));
         screen().imgFingerPrint->setPicture(QImage(10, 10, QImage::Format_RGB32));
         type(QString(c.key));
-        EXPECT_EQ(form->state().TransCode, c.code);
+        EXPECT_EQ(form->state().Transaction, TransactionKind(c.code));
         EXPECT_EQ(fore(screen().lblTransType), c.colour);
         EXPECT_EQ(number()->text(), QString());
         EXPECT_EQ(screen().lblFileValue(1)->text(), QString());

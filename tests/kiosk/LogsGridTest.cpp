@@ -1,5 +1,5 @@
 // The grid of recent punches: its format per site and its loading.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
 #include <QScrollBar>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The screen as it opens: controls, start-up steps and their failures, site
 // colours, the date and the clock.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "DesktopCharacterService.h"
-#include "FullScreenHost.h"
-#include "SystemColours.h"
+#include "dtr-kiosk/FullScreenHost.h"
+#include "kiosk/SystemColours.h"
+#include "platform/DesktopCharacterService.h"
 
 using ::testing::ElementsAre;
 

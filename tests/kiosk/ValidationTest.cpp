@@ -1,6 +1,6 @@
 // After a matched finger: not found, no transaction, the 15-minute rule, the
 // repeat question and its text.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
 TEST_F(KioskFixture, ProcessRefusesUnknownNumbersAndMissingTransactions)
 {

@@ -1,13 +1,13 @@
 // The reader link and the verification chain of each finger, with the real
 // engine, synthetic fingers and a real embedded PAYROLL file.
-#include "ConnectionRule.h"
-#include "DemoFinger.h"
-#include "FingerprintReaderLink.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TempPayrollFile.h"
+#include "database/ConnectionRule.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fp-synth/FingerprintSynthesizer.h"
+#include "kiosk/reader/FingerprintReaderLink.h"
+#include "support/TempPayrollFile.h"
 
 #include <gtest/gtest.h>
 
