@@ -122,20 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, LoadFailureTest,
     ::testing::Values(
         LoadFailure{"CharacterFileMissing",
-                    [](KioskFixture &t) { t.characters.loadError = QStringLiteral("The character file is missing."); },
+                    [](KioskFixture &fixture) { fixture.characters.loadError = QStringLiteral("The character file is missing."); },
                     "The character file is missing.", false},
         LoadFailure{"WallpaperMissing",
-                    [](KioskFixture &t) { QFile::remove(t.appFolder.filePath("Wallpaper/Halcor.jpg")); },
+                    [](KioskFixture &fixture) { QFile::remove(fixture.appFolder.filePath("Wallpaper/Halcor.jpg")); },
                     "File not found: ", false},
         LoadFailure{"WallpaperNotAPicture",
-                    [](KioskFixture &t) {
-                        QFile f(t.appFolder.filePath("Wallpaper/Halcor.jpg"));
+                    [](KioskFixture &fixture) {
+                        QFile f(fixture.appFolder.filePath("Wallpaper/Halcor.jpg"));
                         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                         f.write("not a picture");
                     },
                     "Invalid picture: ", false},
         LoadFailure{"LogsProcedureFails",
-                    [](KioskFixture &t) { t.payroll.exec(QStringLiteral("DROP TABLE tbcHandPunch")); }, "", true}),
+                    [](KioskFixture &fixture) { fixture.payroll.exec(QStringLiteral("DROP TABLE tbcHandPunch")); }, "", true}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KioskFixture, MissingCharacterFileFailsWithTheRealService)
