@@ -22,7 +22,7 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::vector<std::uint8_t> bytesOf(const QByteArray &a) { return {a.begin(), a.end()}; }
+[[maybe_unused]] std::vector<std::uint8_t> bytesOf(const QByteArray &a) { return {a.begin(), a.end()}; }
 
 // A valid record with two minutiae in a 100 x 80 image, built by hand.
 std::vector<std::uint8_t> handMadeRecord()
