@@ -1,12 +1,21 @@
-# Adds every direct child folder of PARENT that holds a CMakeLists.txt, so that a
-# new component only has to bring its own folder.
-function(add_present_subdirectories parent)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
+# Adds the listed child folders of PARENT, in the order given. Every folder of
+# PARENT that holds a CMakeLists.txt must be listed: a new component's folder
+# that was not added to its parent's list stops the configuration with its name,
+# instead of silently building without it.
+function(dtr_add_subdirectories parent)
+  set(listed ${ARGN})
+  foreach(child IN LISTS listed)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt)
+      message(FATAL_ERROR "${parent}/${child} is listed in ${CMAKE_CURRENT_LIST_FILE} but has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${parent}/${child})
+  endforeach()
+  file(GLOB present LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
        ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt)
-      add_subdirectory(${parent}/${child})
+  foreach(child IN LISTS present)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt AND NOT child IN_LIST listed)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child} has a CMakeLists.txt but is not listed: "
+                          "add \"${child}\" to dtr_add_subdirectories(${parent} ...) in ${CMAKE_CURRENT_LIST_FILE}")
     endif()
   endforeach()
 endfunction()

@@ -1,15 +1,13 @@
-#include "FullScreenHost.h"
+#include "dtr-kiosk/FullScreenHost.h"
 
 #include <QCloseEvent>
-#include <QPalette>
+#include <QPainter>
 
 FullScreenHost::FullScreenHost(QWidget *screen) : m_screen(screen)
 {
     setWindowTitle(screen->windowTitle());
-    setAutoFillBackground(true);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
+    // Black is painted, not set in the palette: a palette passes to the
+    // screen's controls, whose grid lines and scroll corners would turn black.
     screen->setParent(this);
     screen->show();
 }
@@ -18,6 +16,11 @@ void FullScreenHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_screen->move((width() - m_screen->width()) / 2, (height() - m_screen->height()) / 2);
+}
+
+void FullScreenHost::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void FullScreenHost::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@ public:
     explicit FullScreenHost(QWidget *screen);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

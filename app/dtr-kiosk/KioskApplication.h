@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DeviceBackend.h"
-#include "ReaderLink.h"
-#include "StartupSettings.h"
-#include "SystemClockSetter.h"
+#include "fingerprint/devices/DeviceBackend.h"
+#include "kiosk/ReaderLink.h"
+#include "platform/SystemClockSetter.h"
+#include "startup/StartupSettings.h"
 
 #include <memory>
 

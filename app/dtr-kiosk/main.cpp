@@ -1,10 +1,10 @@
 // dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
-#include "DatabaseOpener.h"
-#include "KioskApplication.h"
-#include "QtMessageBoxService.h"
-#include "ServerLoginComponent.h"
-#include "SettingsLoader.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "dtr-kiosk/KioskApplication.h"
+#include "platform/QtMessageBoxService.h"
+#include "startup/login/ServerLoginComponent.h"
+#include "startup/modConnection.h"
+#include "startup/SettingsLoader.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
-    QApplication::setApplicationDisplayName(applicationTitle());
+    // No display name: the window system would add it to every title, and the
+    // window's and the boxes' captions are exactly their own.
 
     const QStringList arguments = QApplication::arguments();
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {

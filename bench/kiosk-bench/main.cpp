@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
         number->setText(QString::number(100000 + (i * 53) % 10000));
         QElapsedTimer t;
         t.start();
-        form.SavePunch(i % 2 ? QStringLiteral("3") : QStringLiteral("1"));
+        form.SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
         saves << t.nsecsElapsed() / 1e6;
     }
     if (boxes.count > 0) {

@@ -9,14 +9,14 @@
 #include "DemoFinger.h"
 #include "EmbeddedConnection.h"
 #include "FingerEnrolment.h"
-#include "FingerprintReaderLink.h"
-#include "QtPendingEvents.h"
-#include "SimulatedReader.h"
-#include "SqlTimeKeepingDatabase.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Verifier.h"
 #include "fp-synth/FingerprintSynthesizer.h"
+#include "kiosk/reader/FingerprintReaderLink.h"
+#include "QtPendingEvents.h"
+#include "SimulatedReader.h"
+#include "SqlTimeKeepingDatabase.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -49,7 +49,7 @@ public:
     }
     void setFingerprintPicture(const QImage &picture) override { m_picture = picture; }
     QSize fingerprintPictureSize() const override { return {177, 209}; }
-    void Process() override
+    void ProcessVerified(const QString &) override
     {
         decided = true;
         matched = true;

@@ -1,4 +1,4 @@
-#include "BuiltInBackground.h"
+#include "kiosk/BuiltInBackground.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "EmployeeEntry.h"
+#include "kiosk/EmployeeEntry.h"
 
-#include "KioskContext.h"
-#include "StatusLine.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
 
 namespace {
 bool isAccepted(int key)
@@ -27,34 +27,32 @@ void EmployeeEntry::txtFileValue_KeyPress(int &KeyAscii)
         static const struct
         {
             int key;
-            qint16 code;
+            TransactionKind kind;
             const char *caption;
-        } transactions[] = {{'/', 1, "IN"}, {'*', 3, "OUT"}, {'-', 5, "VERIFY"}};
+        } transactions[] = {{'/', TransactionKind::TimeIn, "IN"},
+                            {'*', TransactionKind::TimeOut, "OUT"},
+                            {'-', TransactionKind::Verify, "VERIFY"}};
         for (const auto &t : transactions) {
-            if (t.key == KeyAscii) {
-                m_context.state.TransCode = t.code;
-                screen.lblTransType->setText(QString::fromLatin1(t.caption));
-            }
+            if (t.key == KeyAscii)
+                m_context.chooseTransaction(t.kind, QString::fromLatin1(t.caption));
         }
         KeyAscii = 0;
-        KioskScreen::setForeColor(screen.lblTransType, m_context.services.SiteCode == QLatin1String("PASKEN")
-                                                           ? QColor(0, 128, 0)
-                                                           : QColor(0, 0, 255));
+        KioskScreen::setForeColor(screen.lblTransType, m_context.rules.transactionColour);
         StatusLine(screen.lblInfo).prompt();
         m_context.workflow.ClearEmployeeFields(true);
-    } else if (screen.lblTransType->text().isEmpty()) {
+    } else if (m_context.state.Transaction == TransactionKind::None) {
         KeyAscii = 0;
     }
 
-    if (KeyAscii == '1' && !screen.picInfo->isHidden()) {
-        m_context.workflow.SavePunch(QString::number(m_context.state.TransCode));
+    if (KeyAscii == '1' && m_context.state.RepeatQuestionPending) {
+        m_context.workflow.SavePunch(m_context.state.Transaction);
         timers.tmrList->setEnabled(true);
         KeyAscii = 0;
     }
 
     timers.tmrLogs->setEnabled(false);
     screen.picLogs->hide();
-    screen.picInfo->hide();
+    m_context.dropRepeatQuestion();
     screen.lblTimeToday->show();
     screen.lblTimeToday2->show();
     timers.tmrList->setEnabled(false);
@@ -68,10 +66,8 @@ void EmployeeEntry::txtFileValue_Change()
 {
     m_context.timers.tmrList->setEnabled(false);
     StatusLine(m_context.screen.lblInfo).prompt();
-    const int n = int(m_context.screen.txtFileValue(0)->text().trimmed().size());
-    const QString &site = m_context.services.SiteCode;
-    const bool shortNumbers = site == QLatin1String("PASKEN") || site == QLatin1String("WUK");
-    if (n >= 3 || (n >= 1 && shortNumbers)) {
+    const int n = int(m_context.state.EmployeeNumber.trimmed().size());
+    if (n >= m_context.rules.lookupMinimumDigits) {
         if (!m_context.workflow.LookupEmployee())
             m_context.workflow.ClearEmployeeFields(false);
     } else {

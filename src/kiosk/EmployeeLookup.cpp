@@ -1,9 +1,9 @@
-#include "EmployeeLookup.h"
+#include "kiosk/EmployeeLookup.h"
 
-#include "KioskContext.h"
-#include "PictureLoader.h"
-#include "StatusLine.h"
-#include "TimeKeepingDatabase.h"
+#include "database/TimeKeepingDatabase.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
+#include "platform/PictureLoader.h"
 
 #include <QDebug>
 
@@ -22,16 +22,9 @@ bool EmployeeLookup::LookupEmployee()
     m_context.state.lookupFailed = false;
     m_context.workflow.FormatLogsGrid();
 
-    const QString E = screen.txtFileValue(0)->text().trimmed();
-    const QString &site = m_context.services.SiteCode;
-    EmployeeTable table = EmployeeTable::tbcMaster;
-    EmployeeKey key = EmployeeKey::empnum;
-    if (site == QLatin1String("ORV"))
-        table = EmployeeTable::tbpMaster;
-    else if (site == QLatin1String("PASKEN"))
-        key = EmployeeKey::MachineNum;
-
-    const DbResult<DbRecordSet> found = m_context.services.database.lookupEmployee(table, key, E);
+    const QString E = m_context.state.EmployeeNumber.trimmed();
+    const DbResult<DbRecordSet> found =
+        m_context.services.database.lookupEmployee(m_context.rules.employeeTable, m_context.rules.employeeKey, E);
     if (!found.ok()) {
         qWarning().noquote() << "Employee lookup failed:" << found.status.description();
         m_context.state.lookupFailed = true;

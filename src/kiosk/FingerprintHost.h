@@ -22,8 +22,10 @@ public:
     virtual void setFingerprintPicture(const QImage &picture) = 0;
     // The fingerprint picture box's size in pixels.
     virtual QSize fingerprintPictureSize() const = 0;
-    // A finger matched the employee in the number box: validate and record.
-    virtual void Process() = 0;
+    // A finger matched the registered fingerprints of VerifiedNumber (the box's
+    // number when the verification began): validate and record, for that
+    // employee only; a box that no longer holds it saves nothing.
+    virtual void ProcessVerified(const QString &VerifiedNumber) = 0;
     // Lets the window's pending events run once (between stored templates).
     virtual void letPendingEventsRun() = 0;
     // The window that subscribes to the reader.

@@ -1,4 +1,4 @@
-#include "ImageBox.h"
+#include "kiosk/ImageBox.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "InfoTextBox.h"
+#include "kiosk/InfoTextBox.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
-#include "KioskScreen.h"
+#include "kiosk/KioskScreen.h"
 
-#include "KioskFonts.h"
-#include "SystemColours.h"
+#include "kiosk/SystemColours.h"
+#include "platform/KioskFonts.h"
 
 #include <QList>
 
@@ -148,6 +148,10 @@ KioskScreen::KioskScreen(QWidget *form)
     mshList = new FlexGrid(form);
     place(mshList, "mshList", 4830, 2790, 10500, 4005);
     mshList->setGridFont(tahoma12, tahoma12Bold);
+    // The designed widths fill the grid to within a few pixels (more with the
+    // vertical scroll bar): the last column is cut at the edge instead of
+    // offering a sideways scroll.
+    mshList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     order.append({mshList, true});
 
     const QFont verdana18Bold = KioskFonts::font(QStringLiteral("Verdana"), 18, true);

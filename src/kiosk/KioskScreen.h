@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FlexGrid.h"
-#include "ImageBox.h"
-#include "InfoTextBox.h"
-#include "NumberTextBox.h"
-#include "PicturePanel.h"
+#include "kiosk/ImageBox.h"
+#include "kiosk/InfoTextBox.h"
+#include "kiosk/NumberTextBox.h"
+#include "kiosk/PicturePanel.h"
+#include "platform/FlexGrid.h"
 
 #include <QColor>
 #include <QFrame>

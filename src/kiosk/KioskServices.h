@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderLink.h"
+#include "kiosk/ReaderLink.h"
 
 #include <QString>
 #include <functional>

@@ -1,14 +1,22 @@
 #pragma once
 
-#include <QtGlobal>
+#include "kiosk/TransactionKind.h"
+
+#include <QString>
 
 class SpeakingCharacter;
 
-// The form-level workflow values of the kiosk screen (the captions and the
-// panels' visibility are state as well; they live on the screen itself).
+// The form-level workflow values of the kiosk screen: what the units decide
+// on. The controls show them; no decision reads a caption or a panel back.
 struct KioskState
 {
-    qint16 TransCode = 0;                // 0 none, 1 TIME IN, 3 TIME OUT, 5 VERIFY
+    // The transaction label's designed caption is "VERIFY"; the start-up's
+    // last steps choose none (a start-up that fails earlier leaves VERIFY).
+    TransactionKind Transaction = TransactionKind::Verify;
+    // The number box's text as it stands, blanks included; the box edits it.
+    QString EmployeeNumber;
+    // The repeat question is on the confirmation panel, waiting for "1".
+    bool RepeatQuestionPending = false;
     SpeakingCharacter *Genie = nullptr;  // owned by the character service for the whole run
     bool lookupFailed = false;           // the last lookup hit a database fault, not an unknown number
 };

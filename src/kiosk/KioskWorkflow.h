@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DbStatus.h"
+#include "database/DbStatus.h"
+#include "kiosk/TransactionKind.h"
 
 #include <QString>
 
@@ -15,8 +16,8 @@ public:
     virtual bool LookupEmployee() = 0;
     virtual void Process() = 0;
     // True when the punch may be saved now.
-    virtual bool CheckLastPunch(const QString &Code) = 0;
-    virtual void SavePunch(const QString &Code) = 0;
+    virtual bool CheckLastPunch(TransactionKind Transaction) = 0;
+    virtual void SavePunch(TransactionKind Transaction) = 0;
     virtual void ShowDailyTimeRecord() = 0;
     // Fails with the database's description; the grid is then unchanged.
     virtual DbStatus LoadEmployeeLogs(const QString &EmpNum) = 0;

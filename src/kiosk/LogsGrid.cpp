@@ -1,9 +1,9 @@
-#include "LogsGrid.h"
+#include "kiosk/LogsGrid.h"
 
-#include "KioskContext.h"
-#include "LocalClock.h"
-#include "PunchDateFormat.h"
-#include "TimeKeepingDatabase.h"
+#include "database/PunchDateFormat.h"
+#include "database/TimeKeepingDatabase.h"
+#include "kiosk/KioskContext.h"
+#include "platform/LocalClock.h"
 
 DbStatus LogsGrid::LoadEmployeeLogs(const QString &EmpNum)
 {
@@ -20,7 +20,7 @@ DbStatus LogsGrid::LoadEmployeeLogs(const QString &EmpNum)
 void LogsGrid::FormatLogsGrid()
 {
     FlexGrid *grid = m_context.screen.mshList;
-    const bool pasken = m_context.services.SiteCode == QLatin1String("PASKEN");
+    const bool pasken = m_context.rules.greenLogsGrid;
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
     grid->setCols(5);

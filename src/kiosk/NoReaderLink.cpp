@@ -1,6 +1,6 @@
-#include "NoReaderLink.h"
+#include "kiosk/NoReaderLink.h"
 
-#include "FingerprintHost.h"
+#include "kiosk/FingerprintHost.h"
 
 PlatformStatus NoReaderLink::SubscribeFP()
 {

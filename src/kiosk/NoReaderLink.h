@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderLink.h"
+#include "kiosk/ReaderLink.h"
 
 // No reader at all: the screen says so once and never sees a finger.
 class NoReaderLink : public ReaderLink

@@ -1,12 +1,15 @@
-#include "NumberTextBox.h"
+#include "kiosk/NumberTextBox.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 NumberTextBox::NumberTextBox(int index, QWidget *parent) : QLineEdit(parent), m_index(index)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     setDragEnabled(false);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void NumberTextBox::keyPressEvent(QKeyEvent *event)
@@ -65,4 +68,29 @@ void NumberTextBox::focusOutEvent(QFocusEvent *event)
     QLineEdit::focusOutEvent(event);
     if (m_lostFocus)
         m_lostFocus(m_index);
+}
+
+void NumberTextBox::mousePressEvent(QMouseEvent *event)
+{
+    // The middle button pastes the X11 selection on its release: it is no key.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumberTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void NumberTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    // A committed input-method string would bypass the key handler.
+    event->accept();
 }

@@ -6,7 +6,8 @@
 // A text box that reports each typed character before it is inserted, so that
 // the handler can throw it away (by setting the code to 0), and reports the
 // loss of the focus. Text can reach it only through typed keys and the
-// program: pasting, dropping and the context menu are off.
+// program: pasting (the keys, the context menu, the middle button's X11
+// selection), dropping and input-method commits are off.
 class NumberTextBox : public QLineEdit
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     int m_index;

@@ -1,4 +1,4 @@
-#include "PicturePanel.h"
+#include "kiosk/PicturePanel.h"
 
 #include <QKeyEvent>
 

@@ -1,26 +1,24 @@
-#include "PunchRecording.h"
+#include "kiosk/PunchRecording.h"
 
-#include "ControlCode.h"
-#include "KioskContext.h"
-#include "LocalClock.h"
-#include "MessageBoxService.h"
-#include "PendingEvents.h"
-#include "PunchDateFormat.h"
-#include "SpeakingCharacter.h"
-#include "StatusLine.h"
-#include "TimeKeepingDatabase.h"
+#include "database/ControlCode.h"
+#include "database/PunchDateFormat.h"
+#include "database/TimeKeepingDatabase.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
+#include "platform/LocalClock.h"
+#include "platform/MessageBoxService.h"
+#include "platform/PendingEvents.h"
+#include "platform/SpeakingCharacter.h"
 
 #include <QDebug>
 
-void PunchRecording::SavePunch(const QString &Code)
+void PunchRecording::SavePunch(TransactionKind Transaction)
 {
-    KioskScreen &screen = m_context.screen;
-    const QString E = screen.txtFileValue(0)->text().trimmed();
+    const QString E = m_context.state.EmployeeNumber.trimmed();
     if (E.isEmpty())
         return;
 
-    QString code = Code;
-    code.remove(QLatin1Char(' '));
+    const QString code = transactionCode(Transaction);
     const QDateTime now = m_context.services.clock.now();
     const HandPunch punch{E, now.toString(PunchDateFormat::kDateTime), code, ControlCode::make(code, now),
                           m_context.services.TerminalSaveAs};
@@ -37,7 +35,7 @@ void PunchRecording::SavePunch(const QString &Code)
             m_context.workflow.FormatLogsGrid();
     }
     if (ok)
-        ok = announce(Code);
+        ok = announce(Transaction);
     if (!ok) {
         m_context.services.boxes.show(kSaveFailed, MessageIcon::Information, QStringLiteral("Message"));
         return;
@@ -45,7 +43,7 @@ void PunchRecording::SavePunch(const QString &Code)
     m_context.timers.tmrMessage->setEnabled(true);
 }
 
-bool PunchRecording::announce(const QString &Code)
+bool PunchRecording::announce(TransactionKind Transaction)
 {
     StatusLine status(m_context.screen.lblInfo);
     status.setBackColor(StatusLine::kSuccess);
@@ -56,8 +54,8 @@ bool PunchRecording::announce(const QString &Code)
     }
     if (!genie->show().ok())
         return false;
-    status.setCaption(QStringLiteral("Successfully ")
-                      + (Code == QLatin1String("1") ? QStringLiteral("Timed In!") : QStringLiteral("Timed Out!")));
+    const bool timeIn = Transaction == TransactionKind::TimeIn;
+    status.setCaption(QStringLiteral("Successfully ") + (timeIn ? QStringLiteral("Timed In!") : QStringLiteral("Timed Out!")));
     // The green line is painted before the character speaks.
     m_context.services.pendingEvents.run();
     // A handler that ran just now may have released the character's owner; read it again.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/TransactionKind.h"
+
 #include <QString>
 
 struct KioskContext;
@@ -13,9 +15,9 @@ public:
 
     explicit PunchRecording(KioskContext &context) : m_context(context) {}
 
-    void SavePunch(const QString &Code);
+    void SavePunch(TransactionKind Transaction);
 
 private:
-    bool announce(const QString &Code);
+    bool announce(TransactionKind Transaction);
     KioskContext &m_context;
 };

@@ -1,10 +1,10 @@
-#include "PunchValidation.h"
+#include "kiosk/PunchValidation.h"
 
-#include "KioskContext.h"
-#include "LocalClock.h"
-#include "PendingEvents.h"
-#include "StatusLine.h"
-#include "TimeKeepingDatabase.h"
+#include "database/TimeKeepingDatabase.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
+#include "platform/LocalClock.h"
+#include "platform/PendingEvents.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -45,28 +45,39 @@ void PunchValidation::Process()
         timers.tmrList->setEnabled(true);
         return;
     }
-    const QString caption = screen.lblTransType->text();
-    if (caption.isEmpty()) {
+    const TransactionKind transaction = m_context.state.Transaction;
+    if (transaction == TransactionKind::None) {
         StatusLine(screen.lblInfo).alert(StatusLine::kIdle);
         number->setFocus();
         return;
     }
-    if (caption == QLatin1String("VERIFY")) {
+    if (transaction == TransactionKind::Verify) {
         m_context.workflow.ShowDailyTimeRecord();
         timers.tmrList->setEnabled(true);
         return;
     }
-    const QString code = QString::number(m_context.state.TransCode);
-    if (!m_context.workflow.CheckLastPunch(code))
+    if (!m_context.workflow.CheckLastPunch(transaction))
         return;
-    m_context.workflow.SavePunch(code);
+    m_context.workflow.SavePunch(transaction);
     timers.tmrList->setEnabled(true);
 }
 
-bool PunchValidation::CheckLastPunch(const QString &Code)
+void PunchValidation::ProcessVerified(const QString &VerifiedNumber)
+{
+    // The verification lets events run between stored templates, so a key may
+    // have changed the box meanwhile: a finger punches only for its own employee.
+    if (m_context.state.EmployeeNumber.trimmed() != VerifiedNumber) {
+        StatusLine(m_context.screen.lblInfo).alert(kNumberChanged);
+        m_context.timers.tmrList->setEnabled(true);
+        return;
+    }
+    Process();
+}
+
+bool PunchValidation::CheckLastPunch(TransactionKind Transaction)
 {
     KioskScreen &screen = m_context.screen;
-    const QString E = screen.txtFileValue(0)->text().trimmed();
+    const QString E = m_context.state.EmployeeNumber.trimmed();
     const DbResult<DbRecordSet> last = m_context.services.database.getEmployeeLastHandPunch(E);
     if (!last.ok()) {
         // Nothing is saved without knowing the last punch.
@@ -76,8 +87,7 @@ bool PunchValidation::CheckLastPunch(const QString &Code)
         return false;
     }
     const DbRecordSet &rows = last.value;
-    const QString &site = m_context.services.SiteCode;
-    if ((site == QLatin1String("ORV") || site == QLatin1String("GIRT")) && !rows.isEmpty()) {
+    if (m_context.rules.fifteenMinuteRule && !rows.isEmpty()) {
         const QVariant transdate = rows.value(0, "Transdate");
         if (!transdate.isNull()
             && minuteBoundaries(transdate.toDateTime(), m_context.services.clock.now()) < 15) {
@@ -92,12 +102,11 @@ bool PunchValidation::CheckLastPunch(const QString &Code)
     m_context.services.pendingEvents.run();
 
     const QString transType = rows.value(0, "TransType").toString();
-    const QString T = transType == QLatin1String("1") ? QStringLiteral("TIME IN") : QStringLiteral("TIME OUT");
-    if (transType == Code) {
-        screen.txtInfo->setText(confirmationText(T, rows.value(0, "Transdate").toDateTime()));
-        screen.picInfo->show();
+    const QString T = transType == transactionCode(TransactionKind::TimeIn) ? QStringLiteral("TIME IN") : QStringLiteral("TIME OUT");
+    if (transType == transactionCode(Transaction)) {
+        m_context.askRepeatQuestion(confirmationText(T, rows.value(0, "Transdate").toDateTime()));
         return false;
     }
-    screen.picInfo->hide();
+    m_context.dropRepeatQuestion();
     return true;
 }

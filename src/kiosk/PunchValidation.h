@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/TransactionKind.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,12 +16,17 @@ public:
     static inline const QString kNotFound = QStringLiteral("Employee # not found!");
     static inline const QString kTooSoon = QStringLiteral("Invalid transaction. Please try again after 15 minutes.");
     static inline const QString kFault = QStringLiteral("Last punch could not be read. Please contact EDP.");
+    static inline const QString kNumberChanged =
+        QStringLiteral("Employee # changed during verification. Please place your finger again.");
 
     explicit PunchValidation(KioskContext &context) : m_context(context) {}
 
     void Process();
+    // Process for the employee a finger was verified against: when the box
+    // no longer holds that number, nothing is saved and the status line says so.
+    void ProcessVerified(const QString &VerifiedNumber);
     // True when the punch may be saved now; false when refused or a confirmation is pending.
-    bool CheckLastPunch(const QString &Code);
+    bool CheckLastPunch(TransactionKind Transaction);
 
     // Minute boundaries passed from one local time to another (seconds play no part).
     static qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformStatus.h"
+#include "platform/PlatformStatus.h"
 
 #include <functional>
 #include <memory>

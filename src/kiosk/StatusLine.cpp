@@ -1,7 +1,7 @@
-#include "StatusLine.h"
+#include "kiosk/StatusLine.h"
 
-#include "KioskScreen.h"
-#include "SystemColours.h"
+#include "kiosk/KioskScreen.h"
+#include "kiosk/SystemColours.h"
 
 #include <QLabel>
 

@@ -1,18 +1,18 @@
-#include "StatusTimers.h"
+#include "kiosk/StatusTimers.h"
 
-#include "KioskContext.h"
-#include "StatusLine.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
 
 void StatusTimers::tmrList_Timer()
 {
     KioskScreen &screen = m_context.screen;
     // Until a transaction has been chosen there is nothing to return from.
-    if (screen.lblTransType->text().isEmpty())
+    if (m_context.state.Transaction == TransactionKind::None)
         return;
     m_context.workflow.ClearEmployeeFields(false);
     StatusLine(screen.lblInfo).idle();
     m_context.timers.tmrList->setEnabled(false);
-    screen.picInfo->hide();
+    m_context.dropRepeatQuestion();
 }
 
 void StatusTimers::tmrMessage_Timer()
@@ -26,7 +26,7 @@ void StatusTimers::tmrLogs_Timer()
 {
     KioskScreen &screen = m_context.screen;
     screen.picLogs->hide();
-    screen.picInfo->hide();
+    m_context.dropRepeatQuestion();
     showClock();
     screen.mshLogs->unbind();
     // Left running on purpose: only a key of the number box switches it off.

@@ -1,10 +1,10 @@
-#include "TimeRecordInquiry.h"
+#include "kiosk/TimeRecordInquiry.h"
 
-#include "KioskContext.h"
-#include "LocalClock.h"
-#include "PunchDateFormat.h"
-#include "StatusLine.h"
-#include "TimeKeepingDatabase.h"
+#include "database/PunchDateFormat.h"
+#include "database/TimeKeepingDatabase.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/StatusLine.h"
+#include "platform/LocalClock.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -46,7 +46,7 @@ DbRecordSet TimeRecordInquiry::sortNewestFirst(const DbRecordSet &records)
 void TimeRecordInquiry::ShowDailyTimeRecord()
 {
     KioskScreen &screen = m_context.screen;
-    const QString E = screen.txtFileValue(0)->text().trimmed();
+    const QString E = m_context.state.EmployeeNumber.trimmed();
     const QDate today = m_context.services.clock.now().date();
     TimeKeepingDatabase &database = m_context.services.database;
 

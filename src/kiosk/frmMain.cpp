@@ -1,15 +1,15 @@
-#include "frmMain.h"
+#include "kiosk/frmMain.h"
 
-#include "BuiltInBackground.h"
-#include "CharacterService.h"
-#include "LocalClock.h"
-#include "MessageBoxService.h"
-#include "NoReaderLink.h"
-#include "PendingEvents.h"
-#include "PictureLoader.h"
-#include "StatusLine.h"
-#include "SystemColours.h"
-#include "TimerFactory.h"
+#include "kiosk/BuiltInBackground.h"
+#include "kiosk/NoReaderLink.h"
+#include "kiosk/StatusLine.h"
+#include "kiosk/SystemColours.h"
+#include "platform/CharacterService.h"
+#include "platform/LocalClock.h"
+#include "platform/MessageBoxService.h"
+#include "platform/PendingEvents.h"
+#include "platform/PictureLoader.h"
+#include "platform/TimerFactory.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -21,8 +21,8 @@ const QStringList kSyncTimes = {QStringLiteral("02:00:00"), QStringLiteral("09:0
 }
 
 frmMain::frmMain(KioskServices services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_screen(std::make_unique<KioskScreen>(this)),
-      m_context{*m_screen, m_services, m_state, m_timers, *this}, m_status(m_context), m_logs(m_context),
+    : QWidget(parent), m_services(std::move(services)), m_rules(SiteRules::forSite(m_services.SiteCode)),
+      m_screen(std::make_unique<KioskScreen>(this)), m_context{*m_screen, m_services, m_rules, m_state, m_timers, *this}, m_status(m_context), m_logs(m_context),
       m_entry(m_context), m_lookup(m_context), m_validation(m_context), m_recording(m_context),
       m_inquiry(m_context), m_picture(BuiltInBackground::picture())
 {
@@ -67,7 +67,11 @@ void frmMain::wireEvents()
     NumberTextBox *number = m_screen->txtFileValue(0);
     number->setKeyPressHandler([this](int &key) { m_entry.txtFileValue_KeyPress(key); });
     number->setLostFocusHandler([this](int index) { m_entry.txtFileValue_LostFocus(index); });
-    connect(number, &QLineEdit::textChanged, this, [this] { m_entry.txtFileValue_Change(); });
+    // The box edits the number; the units read the number, never the box.
+    connect(number, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_state.EmployeeNumber = text;
+        m_entry.txtFileValue_Change();
+    });
     m_screen->picLogs->setKeyPressHandler([this](int key) { m_status.picLogs_KeyPress(key); });
 }
 
@@ -110,7 +114,7 @@ PlatformStatus frmMain::runLoadSteps()
         return PlatformStatus::failure(logs.description());
     FormatLogsGrid();
 
-    m_screen->lblTransType->setText(QString());
+    m_context.chooseTransaction(TransactionKind::None, QString());
 
     m_reader = m_services.readerLink ? m_services.readerLink(*this) : std::make_unique<NoReaderLink>(*this);
     m_reader->OpenFP();
@@ -119,21 +123,11 @@ PlatformStatus frmMain::runLoadSteps()
 
 void frmMain::applySiteColours()
 {
-    const QString &site = m_services.SiteCode;
     KioskScreen &s = *m_screen;
-    if (site == QLatin1String("TELB")) {
-        KioskScreen::setForeColor(s.lblTimeToday, QColor(0, 0, 0));
-        KioskScreen::setForeColor(s.lblTimeToday2, QColor(0, 0, 255));
-    } else if (site == QLatin1String("WUK")) {
-        KioskScreen::setForeColor(s.lblTimeToday, SystemColours::menuText());
-        KioskScreen::setForeColor(s.lblTimeToday2, SystemColours::buttonFace());
-    } else if (site != QLatin1String("PASKEN")) {
-        KioskScreen::setForeColor(s.lblTimeToday, QColor(0, 0, 0));
-        KioskScreen::setForeColor(s.lblTimeToday2, QColor(255, 255, 255));
-    } else {
+    KioskScreen::setForeColor(s.lblTimeToday, m_rules.clockUpper);
+    KioskScreen::setForeColor(s.lblTimeToday2, m_rules.clockLower);
+    if (m_rules.greenScheme) {
         const QColor green(0, 128, 0);
-        KioskScreen::setForeColor(s.lblTimeToday, QColor(0, 64, 0));
-        KioskScreen::setForeColor(s.lblTimeToday2, QColor(128, 255, 128));
         KioskScreen::setBackColor(s.Frame5(1), green);
         KioskScreen::setBackColor(s.Frame5(2), green);
         for (QWidget *w : {static_cast<QWidget *>(s.lblTransType), static_cast<QWidget *>(s.txtFileValue(0)),
@@ -179,7 +173,7 @@ void frmMain::Form_Unload()
 
 QString frmMain::employeeNumberText() const
 {
-    return m_screen->txtFileValue(0)->text();
+    return m_state.EmployeeNumber;
 }
 
 QString frmMain::statusCaption() const

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "EmployeeEntry.h"
-#include "EmployeeLookup.h"
-#include "FingerprintHost.h"
-#include "KioskContext.h"
-#include "LogsGrid.h"
-#include "PunchRecording.h"
-#include "PunchValidation.h"
-#include "StatusTimers.h"
-#include "TimeRecordInquiry.h"
+#include "kiosk/EmployeeEntry.h"
+#include "kiosk/EmployeeLookup.h"
+#include "kiosk/FingerprintHost.h"
+#include "kiosk/KioskContext.h"
+#include "kiosk/LogsGrid.h"
+#include "kiosk/PunchRecording.h"
+#include "kiosk/PunchValidation.h"
+#include "kiosk/StatusTimers.h"
+#include "kiosk/TimeRecordInquiry.h"
 
 #include <QImage>
 #include <QWidget>
@@ -42,6 +42,7 @@ public:
 
     KioskScreen &screen() { return *m_screen; }
     KioskState &state() { return m_state; }
+    const SiteRules &rules() const { return m_rules; }
     KioskTimers &timers() { return m_timers; }
     const QImage &backgroundPicture() const { return m_picture; }
     QString WallpaperPath() const { return m_wallpaperPath; }
@@ -50,14 +51,15 @@ public:
     void ClearEmployeeFields(bool ClearNumber) override { m_entry.ClearEmployeeFields(ClearNumber); }
     bool LookupEmployee() override { return m_lookup.LookupEmployee(); }
     void Process() override { m_validation.Process(); }
-    bool CheckLastPunch(const QString &Code) override { return m_validation.CheckLastPunch(Code); }
-    void SavePunch(const QString &Code) override { m_recording.SavePunch(Code); }
+    bool CheckLastPunch(TransactionKind Transaction) override { return m_validation.CheckLastPunch(Transaction); }
+    void SavePunch(TransactionKind Transaction) override { m_recording.SavePunch(Transaction); }
     void ShowDailyTimeRecord() override { m_inquiry.ShowDailyTimeRecord(); }
     DbStatus LoadEmployeeLogs(const QString &EmpNum) override { return m_logs.LoadEmployeeLogs(EmpNum); }
     void FormatLogsGrid() override { m_logs.FormatLogsGrid(); }
 
     // FingerprintHost
     QString employeeNumberText() const override;
+    void ProcessVerified(const QString &VerifiedNumber) override { m_validation.ProcessVerified(VerifiedNumber); }
     QString statusCaption() const override;
     void showAlert(const QString &caption) override;
     void setFingerprintPicture(const QImage &picture) override;
@@ -77,6 +79,7 @@ private:
     void wireEvents();
 
     KioskServices m_services;
+    SiteRules m_rules;
     KioskState m_state;
     KioskTimers m_timers;
     std::unique_ptr<KioskScreen> m_screen;

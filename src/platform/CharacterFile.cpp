@@ -1,4 +1,4 @@
-#include "CharacterFile.h"
+#include "platform/CharacterFile.h"
 
 #include <QFile>
 #include <QFileInfo>

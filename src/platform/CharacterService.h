@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlatformStatus.h"
-#include "SpeakingCharacter.h"
+#include "platform/PlatformStatus.h"
+#include "platform/SpeakingCharacter.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CharacterWindow.h"
+#include "platform/CharacterWindow.h"
 
 #include <QBitmap>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CharacterFile.h"
-#include "EspeakVoice.h"
-#include "PlatformStatus.h"
+#include "platform/CharacterFile.h"
+#include "platform/EspeakVoice.h"
+#include "platform/PlatformStatus.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CharacterWindow.h"
-#include "SpeakingCharacter.h"
+#include "platform/CharacterWindow.h"
+#include "platform/SpeakingCharacter.h"
 
 #include <memory>
 

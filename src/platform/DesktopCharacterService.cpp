@@ -1,4 +1,4 @@
-#include "DesktopCharacterService.h"
+#include "platform/DesktopCharacterService.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CharacterService.h"
-#include "DesktopCharacter.h"
+#include "platform/CharacterService.h"
+#include "platform/DesktopCharacter.h"
 
 #include <QString>
 #include <map>

@@ -1,4 +1,4 @@
-#include "EspeakVoice.h"
+#include "platform/EspeakVoice.h"
 
 #include <QDir>
 #include <QFileInfo>

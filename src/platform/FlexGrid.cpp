@@ -1,8 +1,9 @@
-#include "FlexGrid.h"
+#include "platform/FlexGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
@@ -17,6 +18,9 @@ FlexGrid::FlexGrid(QWidget *parent) : QTableView(parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A click makes a cell current; the grid must not scroll to show it (a
+    // wide last column would push the first one out of sight).
+    setAutoScroll(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -38,6 +42,7 @@ void FlexGrid::bind(const QStringList &columns, const QList<QVariantList> &rows)
     m_row = m_rowSel = rows.isEmpty() ? 0 : 1;
     m_col = m_colSel = 0;
     applyWidths();
+    horizontalScrollBar()->setValue(0);
 }
 
 void FlexGrid::setCols(int cols)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FlexGridModel.h"
+#include "platform/FlexGridModel.h"
 
 #include <QTableView>
 

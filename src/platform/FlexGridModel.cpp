@@ -1,4 +1,4 @@
-#include "FlexGridModel.h"
+#include "platform/FlexGridModel.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "KioskFonts.h"
+#include "platform/KioskFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

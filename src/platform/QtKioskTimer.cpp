@@ -1,4 +1,4 @@
-#include "QtKioskTimer.h"
+#include "platform/QtKioskTimer.h"
 
 QtKioskTimer::QtKioskTimer(int intervalMs)
 {

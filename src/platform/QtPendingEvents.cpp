@@ -1,4 +1,4 @@
-#include "QtPendingEvents.h"
+#include "platform/QtPendingEvents.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PendingEvents.h"
+#include "platform/PendingEvents.h"
 
 // The toolkit's own event processing.
 class QtPendingEvents : public PendingEvents

@@ -1,6 +1,6 @@
-#include "QtTimerFactory.h"
+#include "platform/QtTimerFactory.h"
 
-#include "QtKioskTimer.h"
+#include "platform/QtKioskTimer.h"
 
 std::unique_ptr<KioskTimer> QtTimerFactory::createTimer(const QString &, int intervalMs)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimerFactory.h"
+#include "platform/TimerFactory.h"
 
 // Timers of the Qt event loop.
 class QtTimerFactory : public TimerFactory

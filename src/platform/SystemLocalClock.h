@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalClock.h"
+#include "platform/LocalClock.h"
 
 // The system clock in the computer's time zone.
 class SystemLocalClock : public LocalClock

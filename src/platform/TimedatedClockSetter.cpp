@@ -1,4 +1,4 @@
-#include "TimedatedClockSetter.h"
+#include "platform/TimedatedClockSetter.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemClockSetter.h"
+#include "platform/SystemClockSetter.h"
 
 // Asks systemd-timedated over the system bus to set the clock; where there is no
 // such service, tries clock_settime (needs CAP_SYS_TIME). Neither result is examined.

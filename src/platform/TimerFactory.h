@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KioskTimer.h"
+#include "platform/KioskTimer.h"
 
 #include <QString>
 #include <memory>

@@ -252,8 +252,9 @@ TEST(EmbeddedOpen, UnusableFilesAreRefusedAndNothingIsCreated)
     EXPECT_FALSE(EmbeddedConnection::open(garbage, QStringLiteral("h")).ok());
     EXPECT_EQ(QFileInfo(garbage).size(), 4096);
     EXPECT_FALSE(EmbeddedConnection::open(dir.path(), QStringLiteral("h")).ok());
-    if (geteuid() != 0)   // root reads anything
+    if (geteuid() != 0) {   // root reads anything
         EXPECT_FALSE(EmbeddedConnection::open(unreadable, QStringLiteral("h")).ok());
+    }
 }
 
 TEST(EmbeddedCreate, ANewFileIsReadableByItsOwnerOnlyWhateverTheUmask)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Driving the running kiosk from a test, as a person and a terminal beside it would.
-#include "KioskScreen.h"
-#include "frmMain.h"
+#include "kiosk/frmMain.h"
+#include "kiosk/KioskScreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,18 +1,18 @@
 // The kiosk as dtr-kiosk runs it — settings from the command line, start-up,
 // the real adapters — on a demo PAYROLL file made by dtr-admin, with fingers
 // put on the simulated reader by dtr-reader through its socket.
-#include "DatabaseOpener.h"
-#include "DemoFinger.h"
-#include "KioskApplication.h"
-#include "KioskDriving.h"
-#include "KioskScreen.h"
-#include "NumberTextBox.h"
-#include "PicturePanel.h"
-#include "RecordingMessageBoxService.h"
-#include "SettingsLoader.h"
-#include "frmMain.h"
+#include "database/DatabaseOpener.h"
+#include "dtr-kiosk/KioskApplication.h"
+#include "e2e/KioskDriving.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fp-synth/FingerprintSynthesizer.h"
-#include "modConnection.h"
+#include "kiosk/frmMain.h"
+#include "kiosk/KioskScreen.h"
+#include "kiosk/NumberTextBox.h"
+#include "kiosk/PicturePanel.h"
+#include "startup/modConnection.h"
+#include "startup/SettingsLoader.h"
+#include "support/RecordingMessageBoxService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

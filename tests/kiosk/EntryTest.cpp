@@ -1,8 +1,13 @@
 // The employee-number box: accepted keys, transaction keys, lookup while
 // typing, the answer to the repeat question, focus loss and clearing.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "SystemColours.h"
+#include "kiosk/SystemColours.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTest>
 
 namespace {
 const QChar kBackspace(8);
@@ -38,7 +43,27 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"TransactionKeyStartsAFreshEntry", "/123*45", "45", "OUT"},
                       KeyCase{"NoEleventhCharacter", "/12345678901", "1234567890", "IN"},
                       KeyCase{"PasteCharacterIsThrownAway", QStringLiteral("/12") + QChar(22), "12", "IN"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+TEST_F(KioskFixture, OnlyTypedKeysReachTheNumberBox)
+{
+    addEmployee("10234", "Reyes", "Ana", "Lopez");
+    open();
+    type("/12");
+    // An input method's commit would bypass the key handler.
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("10234 'x"));
+    QCoreApplication::sendEvent(number(), &commit);
+    EXPECT_EQ(number()->text(), QStringLiteral("12"));
+
+    // The middle button pastes the X11 selection where the platform has one.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "no selection clipboard on this platform";
+    clipboard->setText(QStringLiteral("34 'x"), QClipboard::Selection);
+    QTest::mouseClick(number(), Qt::MiddleButton);
+    EXPECT_EQ(number()->text(), QStringLiteral("12"));
+}
 
 TEST_F(KioskFixture, TransactionKeySetsCodeColourPromptAndEmptiesTheFields)
 {
@@ -60,7 +85,7 @@ TEST_F(KioskFixture, TransactionKeySetsCodeColourPromptAndEmptiesTheFields)
         type(QStringLiteral("/10234"));
         screen().imgFingerPrint->setPicture(QImage(10, 10, QImage::Format_RGB32));
         type(QString(c.key));
-        EXPECT_EQ(form->state().TransCode, c.code);
+        EXPECT_EQ(form->state().Transaction, TransactionKind(c.code));
         EXPECT_EQ(fore(screen().lblTransType), c.colour);
         EXPECT_EQ(number()->text(), QString());
         EXPECT_EQ(screen().lblFileValue(1)->text(), QString());

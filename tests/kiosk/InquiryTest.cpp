@@ -1,6 +1,6 @@
 // The daily time record: period, sorting, blanking of repeated dates, the
 // panel and its timer, and a failing database.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
 TEST_F(KioskFixture, ShowsTheRecordNewestFirstWithRepeatedDatesBlanked)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CharacterService.h"
-#include "LocalClock.h"
-#include "PendingEvents.h"
-#include "ReaderLink.h"
-#include "TimerFactory.h"
+#include "kiosk/ReaderLink.h"
+#include "platform/CharacterService.h"
+#include "platform/LocalClock.h"
+#include "platform/PendingEvents.h"
+#include "platform/TimerFactory.h"
 
 #include <QMap>
 #include <QStringList>

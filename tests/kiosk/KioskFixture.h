@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ConnectionRule.h"
-#include "KioskFakes.h"
-#include "PunchDateFormat.h"
-#include "RecordingMessageBoxService.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TempPayrollFile.h"
-#include "frmMain.h"
+#include "database/ConnectionRule.h"
+#include "database/PunchDateFormat.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "kiosk/frmMain.h"
+#include "kiosk/KioskFakes.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TempPayrollFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,8 @@
 // The grid of recent punches: its format per site and its loading.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
+
+#include <QScrollBar>
+#include <QTest>
 
 TEST_F(KioskFixture, LogsGridFormatPerSite)
 {
@@ -46,4 +49,29 @@ TEST_F(KioskFixture, EmptyLogsKeepWhatTheGridShowed)
     clock.current = clock.current.addDays(30);
     ASSERT_TRUE(form->LoadEmployeeLogs(QString()).ok());
     EXPECT_EQ(screen().mshList->textMatrix(1, 3), QStringLiteral("10234")) << "an empty result leaves the rows";
+}
+
+TEST_F(KioskFixture, LogsGridNeverScrollsSideways)
+{
+    // A full grid shows its vertical scroll bar, which leaves the designed
+    // widths more than the grid's width on every site.
+    addEmployee("10234", "Reyes", "Ana", "Lopez");
+    for (int minute = 0; minute < 30; ++minute)
+        addPunch("10234", QDateTime(QDate(2027, 3, 5), QTime(7, minute, 0)), "1");
+    for (const char *site : {"ORV", "PASKEN"}) {
+        SCOPED_TRACE(site);
+        open(QString::fromLatin1(site));
+        form->show();
+        FlexGrid *g = screen().mshList;
+        ASSERT_GT(g->rows(), 20);
+        EXPECT_FALSE(g->horizontalScrollBar()->isVisible());
+
+        // A click on the cut-off last column makes it current without scrolling to it.
+        const QPoint lastColumn(g->columnViewportPosition(4) + g->columnWidth(4) - 3, g->rowViewportPosition(2) + 3);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, lastColumn);
+        EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(g->columnViewportPosition(0), 0);
+        ASSERT_TRUE(form->LoadEmployeeLogs(QString()).ok());
+        EXPECT_EQ(g->columnViewportPosition(0), 0) << "after a reload";
+    }
 }

@@ -1,6 +1,6 @@
 // The employee lookup: tables and keys per site, the displayed name, the
 // department, the photo, and a failing database.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
 TEST_F(KioskFixture, DisplayedNameAndDepartment)
 {

@@ -1,8 +1,8 @@
 // Saving a punch: the five arguments as stored, the announcement and its
 // order, and the failure box.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "ControlCode.h"
+#include "database/ControlCode.h"
 
 namespace {
 struct StoredPunch
@@ -72,7 +72,7 @@ TEST_F(RecordingTest, TheStatusLineIsGreenAndPaintedBeforeTheCharacterSpeaks)
         seen << back(screen().lblInfo).name() + " " + screen().lblInfo->text() + " "
                     + characters.genie.calls.join(",");
     };
-    form->SavePunch(QStringLiteral("1"));
+    form->SavePunch(TransactionKind::TimeIn);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), QStringLiteral("#00ff00 Successfully Timed In! language 1033,move 870,440,show"));
 }
@@ -82,7 +82,7 @@ TEST_F(RecordingTest, AnEmptyNumberSavesNothingAndSaysNothing)
     open();
     number()->setText(QStringLiteral("   "));
     const QString before = screen().lblInfo->text();
-    form->SavePunch(QStringLiteral("1"));
+    form->SavePunch(TransactionKind::TimeIn);
     EXPECT_EQ(screen().lblInfo->text(), before);
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(characters.genie.calls.size(), 2) << "only the start-up's language and move";
@@ -96,7 +96,7 @@ TEST_F(RecordingTest, ARefusedSaveShowsTheBoxAndLeavesTheStatusLine)
     const QString caption = screen().lblInfo->text();
     const QColor colour = back(screen().lblInfo);
     const QString firstRow = screen().mshList->textMatrix(1, 0);
-    form->SavePunch(QStringLiteral("1"));
+    form->SavePunch(TransactionKind::TimeIn);
     ASSERT_EQ(boxes.boxes.size(), 1);
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Problem encountered while saving data. Please contact EDP."));
     EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Message"));

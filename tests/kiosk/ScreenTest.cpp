@@ -1,11 +1,27 @@
 // The screen as it opens: controls, start-up steps and their failures, site
 // colours, the date and the clock.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "DesktopCharacterService.h"
-#include "SystemColours.h"
+#include "dtr-kiosk/FullScreenHost.h"
+#include "kiosk/SystemColours.h"
+#include "platform/DesktopCharacterService.h"
 
 using ::testing::ElementsAre;
+
+TEST_F(KioskFixture, FullScreenKeepsTheGridsLook)
+{
+    frmMain &f = open();
+    const QPalette before = screen().mshList->palette();
+    FullScreenHost host(&f);
+    EXPECT_EQ(host.windowTitle(), QStringLiteral(" DAILY TIME RECORD"));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Mid, QPalette::Dark, QPalette::Base})
+        EXPECT_EQ(screen().mshList->palette().color(role), before.color(role)) << role;
+    // The host's own surface is black around the screen.
+    host.resize(1400, 900);
+    const QImage shot = host.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::black));
+    f.setParent(nullptr);
+}
 
 TEST_F(KioskFixture, OpensWithTheDesignedWindowAndControls)
 {
@@ -106,21 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, LoadFailureTest,
     ::testing::Values(
         LoadFailure{"CharacterFileMissing",
-                    [](KioskFixture &t) { t.characters.loadError = QStringLiteral("The character file is missing."); },
+                    [](KioskFixture &fixture) { fixture.characters.loadError = QStringLiteral("The character file is missing."); },
                     "The character file is missing.", false},
         LoadFailure{"WallpaperMissing",
-                    [](KioskFixture &t) { QFile::remove(t.appFolder.filePath("Wallpaper/Halcor.jpg")); },
+                    [](KioskFixture &fixture) { QFile::remove(fixture.appFolder.filePath("Wallpaper/Halcor.jpg")); },
                     "File not found: ", false},
         LoadFailure{"WallpaperNotAPicture",
-                    [](KioskFixture &t) {
-                        QFile f(t.appFolder.filePath("Wallpaper/Halcor.jpg"));
+                    [](KioskFixture &fixture) {
+                        QFile f(fixture.appFolder.filePath("Wallpaper/Halcor.jpg"));
                         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                         f.write("not a picture");
                     },
                     "Invalid picture: ", false},
         LoadFailure{"LogsProcedureFails",
-                    [](KioskFixture &t) { t.payroll.exec(QStringLiteral("DROP TABLE tbcHandPunch")); }, "", true}),
-    [](const auto &info) { return std::string(info.param.name); });
+                    [](KioskFixture &fixture) { fixture.payroll.exec(QStringLiteral("DROP TABLE tbcHandPunch")); }, "", true}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KioskFixture, MissingCharacterFileFailsWithTheRealService)
 {

@@ -1,7 +1,7 @@
 // What each timer tick does to the screen.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
-#include "SystemColours.h"
+#include "kiosk/SystemColours.h"
 
 TEST_F(KioskFixture, FiveSecondTickDoesNothingBeforeAnyTransaction)
 {

@@ -1,6 +1,6 @@
 // After a matched finger: not found, no transaction, the 15-minute rule, the
 // repeat question and its text.
-#include "KioskFixture.h"
+#include "kiosk/KioskFixture.h"
 
 TEST_F(KioskFixture, ProcessRefusesUnknownNumbersAndMissingTransactions)
 {
@@ -22,6 +22,22 @@ TEST_F(KioskFixture, ProcessRefusesUnknownNumbersAndMissingTransactions)
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Press / for TIME IN and * for TIME OUT."));
     EXPECT_FALSE(timers["tmrList"].enabled);
     EXPECT_EQ(punchCount("10234"), 0);
+}
+
+TEST_F(KioskFixture, VerifiedFingerPunchesOnlyForItsOwnEmployee)
+{
+    addEmployee("10234", "Reyes", "Ana", "Lopez");
+    addEmployee("20468", "Cruz", "Ben", "");
+    open();
+    type("/20468");
+    form->ProcessVerified(QStringLiteral("10234"));
+    EXPECT_EQ(punchCount("10234"), 0);
+    EXPECT_EQ(punchCount("20468"), 0);
+    EXPECT_EQ(screen().lblInfo->text(), PunchValidation::kNumberChanged);
+    EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
+
+    form->ProcessVerified(QStringLiteral("20468"));
+    EXPECT_EQ(punchCount("20468"), 1);
 }
 
 struct LastPunchCase
@@ -79,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         LastPunchCase{"OutAfterInIsSavedAtOnce", "ORV", at(8, 0, 0), "1", at(8, 20, 0), 3, "saved"},
         LastPunchCase{"SameKindAfterAnHourAsks", "ORV", at(8, 5, 0), "1", at(9, 5, 0), 1, "question"},
         LastPunchCase{"FirstPunchEverIsSaved", "ORV", QDateTime(), "", at(8, 0, 0), 3, "saved"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(KioskFixture, ConfirmationTextHasItsFourLines)
 {

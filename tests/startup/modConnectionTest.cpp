@@ -39,7 +39,7 @@ TEST_F(StartupTest, RegisteredComputerOpensTheMainForm)
 {
     payroll.exec(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T07'), (?, 'T08')"),
                  {TempPayrollFile::kHost, TempPayrollFile::kHost});
-    for (const QString mode : {QStringLiteral("0"), QStringLiteral("2"), QString()}) {
+    for (const QString &mode : {QStringLiteral("0"), QStringLiteral("2"), QString()}) {
         boxes.boxes.clear();
         formsShown = 0;
         EXPECT_TRUE(runMain(mode)) << mode.toStdString();

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"ZeroBecomesTwentyThree", "05:06:45", {15, 345}, HourZone, 23.5f, 30},
         DragCase{"AfternoonStaysAfternoon", "05:06:45", {315, 345, 15, 75}, HourZone, 14.5f, 30},
         DragCase{"MinutesFromTheHourHandPosition", "05:06:45", {95}, HourZone, 95.0f / 30, 10}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     MinuteHand, ClockDrag,
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"BackPastMidnight", "00:30:45", {12, 348}, MinuteZone, 23 + 58.0f / 60, 58},
         // The previous minute starts as 0, so a first press just before 12 counts as going back.
         DragCase{"FirstPressBeforeTwelveTakesAnHour", "10:30:45", {348}, MinuteZone, 9 + 58.0f / 60, 58}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ClockFixture, PressAtTheCentreSetsThreeOClock)
 {

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFormFile{"FractionUnderIntType", FORM("[{\"name\":\"c\",\"properties\":[{\"key\":\"K\",\"type\":\"int\",\"value\":1.5}]}]"), "32-bit"},
         BadFormFile{"PictureNotPng", FORM("[{\"name\":\"c\",\"properties\":[{\"key\":\"P\",\"type\":\"picture\",\"value\":\"aGVsbG8=\"}]}]"), "PNG"},
         BadFormFile{"BadColour", FORM("[{\"name\":\"c\",\"properties\":[{\"key\":\"C\",\"type\":\"color\",\"value\":\"#zz\"}]}]"), "colour"}),
-    [](const testing::TestParamInfo<BadFormFile> &info) { return std::string(info.param.fault); });
+    [](const testing::TestParamInfo<BadFormFile> &testInfo) { return std::string(testInfo.param.fault); });
 
 TEST(FormFile, SavesAndLoadsARealFileAndNamesThePathOnFailure)
 {

@@ -492,6 +492,6 @@ TEST_P(PayrollContract, UnknownProceduresAndWrongArgumentCountsFailWithText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PayrollContract, ::testing::Values("embedded", "postgresql"),
-                         [](const auto &info) { return std::string(info.param); });
+                         [](const auto &testInfo) { return std::string(testInfo.param); });
 
 } // namespace

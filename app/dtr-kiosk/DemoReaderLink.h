@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FingerprintReaderLink.h"
 #include "fingerprint/sdk/GreyImage.h"
+#include "kiosk/reader/FingerprintReaderLink.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "FingerprintReaderLink.h"
+#include "kiosk/reader/FingerprintReaderLink.h"
 
-#include "TimeKeepingDatabase.h"
+#include "database/TimeKeepingDatabase.h"
 
 namespace {
 const QString kDeviceDisconnected = QStringLiteral("Device disconnected. Check connection.");
@@ -27,30 +27,30 @@ void FingerprintReaderLink::OpenFP()
                                                  : created.error);
         return;
     }
-    myDevices = std::move(created.devices);
-    connect(myDevices.get(), &fpsdk::ReaderDevices::DeviceConnected, this,
+    m_devices = std::move(created.devices);
+    connect(m_devices.get(), &fpsdk::ReaderDevices::DeviceConnected, this,
             &FingerprintReaderLink::myDevices_DeviceConnected);
-    connect(myDevices.get(), &fpsdk::ReaderDevices::DeviceDisconnected, this,
+    connect(m_devices.get(), &fpsdk::ReaderDevices::DeviceDisconnected, this,
             &FingerprintReaderLink::myDevices_DeviceDisconnected);
-    if (myDevices->count() != 0) {
-        curdev = myDevices->item(1);
-        if (!curdev)
+    if (m_devices->count() != 0) {
+        m_reader = m_devices->item(1);
+        if (!m_reader)
             m_host.showAlert(QStringLiteral("The first fingerprint reader cannot be opened."));
     }
 }
 
 PlatformStatus FingerprintReaderLink::SubscribeFP()
 {
-    if (!curdev) {
+    if (!m_reader) {
         m_host.showAlert(kDeviceDisconnected);
         return PlatformStatus::success();
     }
-    connect(curdev, &fpsdk::ReaderDevice::SampleAcquired, this, &FingerprintReaderLink::curdev_SampleAcquired,
+    connect(m_reader, &fpsdk::ReaderDevice::SampleAcquired, this, &FingerprintReaderLink::curdev_SampleAcquired,
             Qt::UniqueConnection);
-    const fpsdk::Status status = curdev->subscribe(kSubscribePriority, m_host.subscriberWindow());
+    const fpsdk::Status status = m_reader->subscribe(kSubscribePriority, m_host.subscriberWindow());
     if (!fpsdk::isOk(status))
         return PlatformStatus::failure(QStringLiteral("The fingerprint reader %1 cannot capture fingerprints (%2).")
-                                           .arg(curdev->serialNumber(), QString::fromLatin1(fpsdk::statusText(status))));
+                                           .arg(m_reader->serialNumber(), QString::fromLatin1(fpsdk::statusText(status))));
     return PlatformStatus::success();
 }
 
@@ -68,39 +68,42 @@ void FingerprintReaderLink::myDevices_DeviceDisconnected(const QString &serNum)
 
 void FingerprintReaderLink::curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample)
 {
-    RawSample = std::move(pRawSample);
-    if (!smpProc)
-        smpProc = std::make_unique<fpsdk::RawSampleProcessor>();
-    if (!RawSample) {
+    m_rawSample = std::move(pRawSample);
+    if (!m_sampleProcessor)
+        m_sampleProcessor = std::make_unique<fpsdk::RawSampleProcessor>();
+    if (!m_rawSample) {
         m_host.showAlert(QStringLiteral("No raw sample available"));
         return;
     }
 
     auto converted = std::make_shared<fpsdk::Sample>();
-    const fpsdk::Status status = smpProc->convert(*RawSample, *converted);
+    const fpsdk::Status status = m_sampleProcessor->convert(*m_rawSample, *converted);
     // The conversion's output replaces the sample whatever its status: a failed
     // conversion leaves no sample, so no earlier finger's template is used.
-    Sample = fpsdk::isOk(status) ? converted : nullptr;
+    m_sample = fpsdk::isOk(status) ? converted : nullptr;
     if (fpsdk::isOk(status)) {
         const QSize box = m_host.fingerprintPictureSize();
-        Sample->setPictureSetting(1);
-        Sample->setPictureWidth(float(box.width()));
-        Sample->setPictureHeight(float(box.height()));
-        m_host.setFingerprintPicture(Sample->picture());
+        m_sample->setPictureSetting(1);
+        m_sample->setPictureWidth(float(box.width()));
+        m_sample->setPictureHeight(float(box.height()));
+        m_host.setFingerprintPicture(m_sample->picture());
     } else {
         m_host.showAlert(QStringLiteral("Raw Sample Convert failed"));
     }
-    smpProc.reset();
-    RawSample.reset();
+    m_sampleProcessor.reset();
+    m_rawSample.reset();
     doVerifyFinger();
 }
 
 void FingerprintReaderLink::doVerifyFinger()
 {
     doExtractFeatures(kVerificationTemplate);
-    VerifyFingerPrint();
-    if (m_MatchFound) {
-        m_host.Process();
+    // The number the finger is verified against, read once: the box may change
+    // while events run between stored templates.
+    const QString verifiedNumber = m_host.employeeNumberText().trimmed();
+    VerifyFingerPrint(verifiedNumber);
+    if (m_matchFound) {
+        m_host.ProcessVerified(verifiedNumber);
         return;
     }
     if (m_host.statusCaption() != kNoRegistered)
@@ -109,35 +112,34 @@ void FingerprintReaderLink::doVerifyFinger()
 
 void FingerprintReaderLink::doExtractFeatures(int Ttype)
 {
-    if (!ftrex)
-        ftrex = std::make_unique<fpsdk::FeatureExtractor>();
-    if (!Sample) {
-        Template.reset();
+    if (!m_extractor)
+        m_extractor = std::make_unique<fpsdk::FeatureExtractor>();
+    if (!m_sample) {
+        m_template.reset();
         m_host.showAlert(QStringLiteral("No sample available"));
         return;
     }
     fpsdk::Template extracted;
     const fpsdk::Status status =
-        ftrex->extract(*Sample, Ttype, extracted);
+        m_extractor->extract(*m_sample, Ttype, extracted);
     // An empty output leaves no template.
     if (fpsdk::isOk(status) && !extracted.isEmpty())
-        Template = std::make_shared<const fpsdk::Template>(std::move(extracted));
+        m_template = std::make_shared<const fpsdk::Template>(std::move(extracted));
     else
-        Template.reset();
-    ftrex.reset();
-    Sample.reset();
+        m_template.reset();
+    m_extractor.reset();
+    m_sample.reset();
 }
 
-void FingerprintReaderLink::VerifyFingerPrint()
+void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
 {
-    m_MatchFound = false;
+    m_matchFound = false;
     bool matched = false;
 
-    const QString empNum = m_host.employeeNumberText().trimmed();
     const DbResult<DbRecordSet> rows = m_database.fingerPrints(empNum);
     if (!rows.ok()) {
         m_host.showAlert(kVerificationError);
-        regtemplate.reset();
+        m_registered.reset();
         return;
     }
     if (rows.value.isEmpty())
@@ -153,25 +155,25 @@ void FingerprintReaderLink::VerifyFingerPrint()
             m_host.showAlert(kVerificationError);
             break;
         }
-        regtemplate = std::make_shared<fpsdk::Template>();
-        if (!fpsdk::isOk(regtemplate->importBytes(value.toByteArray())))
+        m_registered = std::make_shared<fpsdk::Template>();
+        if (!fpsdk::isOk(m_registered->importBytes(value.toByteArray())))
             break;
-        if (!Verify)
-            Verify = std::make_shared<fpsdk::Verifier>();
-        if (!Template) {
+        if (!m_verifier)
+            m_verifier = std::make_shared<fpsdk::Verifier>();
+        if (!m_template) {
             m_host.showAlert(QStringLiteral("No verification template available"));
             break;
         }
         // Local owners: nothing below lets events run, but the objects stay ours to the end of the comparison.
-        const std::shared_ptr<fpsdk::Template> registered = regtemplate;
-        const std::shared_ptr<fpsdk::Verifier> verifier = Verify;
-        const std::shared_ptr<const fpsdk::Template> verification = Template;
+        const std::shared_ptr<fpsdk::Template> registered = m_registered;
+        const std::shared_ptr<fpsdk::Verifier> verifier = m_verifier;
+        const std::shared_ptr<const fpsdk::Template> verification = m_template;
         matched = verifier->compare(*registered, *verification).match;
-        Verify.reset();
+        m_verifier.reset();
         if (matched) {
-            m_MatchFound = true;
+            m_matchFound = true;
             break;
         }
     }
-    regtemplate.reset();
+    m_registered.reset();
 }

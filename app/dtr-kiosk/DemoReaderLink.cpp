@@ -1,7 +1,7 @@
-#include "DemoReaderLink.h"
+#include "dtr-kiosk/DemoReaderLink.h"
 
-#include "DemoFinger.h"
-#include "SimulatedReader.h"
+#include "fingerprint/devices/DemoFinger.h"
+#include "fingerprint/devices/SimulatedReader.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 
 #include <QApplication>

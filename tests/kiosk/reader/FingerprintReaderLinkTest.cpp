@@ -1,13 +1,13 @@
 // The reader link and the verification chain of each finger, with the real
 // engine, synthetic fingers and a real embedded PAYROLL file.
-#include "ConnectionRule.h"
-#include "DemoFinger.h"
-#include "FingerprintReaderLink.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TempPayrollFile.h"
+#include "database/ConnectionRule.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fp-synth/FingerprintSynthesizer.h"
+#include "kiosk/reader/FingerprintReaderLink.h"
+#include "support/TempPayrollFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,11 @@ public:
     void showAlert(const QString &caption) override { captions << caption; }
     void setFingerprintPicture(const QImage &p) override { picture = p; }
     QSize fingerprintPictureSize() const override { return {120, 140}; }
-    void Process() override { ++processed; }
+    void ProcessVerified(const QString &verifiedNumber) override
+    {
+        ++processed;
+        verifiedNumbers << verifiedNumber;
+    }
     void letPendingEventsRun() override
     {
         ++pendingPoints;
@@ -38,6 +42,7 @@ public:
     QStringList captions;
     QImage picture;
     int processed = 0;
+    QStringList verifiedNumbers;
     int pendingPoints = 0;
     std::function<void()> duringPendingEvents;
 };
@@ -234,6 +239,17 @@ TEST_F(ChainTest, NestedFingerDuringVerificationUsesTheNewerTemplate)
     // newer template and matches row 2 as well.
     EXPECT_EQ(host.processed, 2);
     EXPECT_TRUE(rig.link->MatchFound());
+}
+
+TEST_F(ChainTest, NumberChangedDuringVerificationPunchesOnlyTheVerifiedEmployee)
+{
+    // Between stored templates a key changes the box to another employee's
+    // number; the match belongs to the number the finger was verified against.
+    rig.registerPrint(QStringLiteral("100"), otherRecord);
+    rig.registerPrint(QStringLiteral("100"), ownerRecord);
+    host.duringPendingEvents = [this] { host.number = QStringLiteral("200"); };
+    rig.placeFinger(impressionOf(owner, 5));
+    EXPECT_EQ(host.verifiedNumbers, QStringList{"100"});
 }
 
 TEST(ReaderLinkTest, OpeningAndDeviceEvents)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FingerprintHost.h"
-#include "ReaderLink.h"
 #include "fingerprint/devices/DeviceBackend.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Sample.h"
 #include "fingerprint/sdk/Template.h"
 #include "fingerprint/sdk/Verifier.h"
+#include "kiosk/FingerprintHost.h"
+#include "kiosk/ReaderLink.h"
 
 #include <QObject>
 #include <memory>
@@ -35,26 +35,27 @@ public:
     void curdev_SampleAcquired(fpsdk::RawSamplePtr pRawSample);
     void doVerifyFinger();
     void doExtractFeatures(int Ttype);
-    void VerifyFingerPrint();
+    // Compares the latest template with the registered fingerprints of empNum.
+    void VerifyFingerPrint(const QString &empNum);
 
-    bool MatchFound() const { return m_MatchFound; }
-    fpsdk::ReaderDevice *currentReader() const { return curdev; }
-    fpsdk::ReaderDevices *devices() const { return myDevices.get(); }
+    bool MatchFound() const { return m_matchFound; }
+    fpsdk::ReaderDevice *currentReader() const { return m_reader; }
+    fpsdk::ReaderDevices *devices() const { return m_devices.get(); }
 
 private:
     FingerprintHost &m_host;
     TimeKeepingDatabase &m_database;
     fpsdk::DeviceBackend &m_backend;
 
-    std::unique_ptr<fpsdk::ReaderDevices> myDevices;
-    fpsdk::ReaderDevice *curdev = nullptr;   // owned by myDevices, which lives as long as this link
+    std::unique_ptr<fpsdk::ReaderDevices> m_devices;
+    fpsdk::ReaderDevice *m_reader = nullptr;   // owned by m_devices, which lives as long as this link
 
-    fpsdk::RawSamplePtr RawSample;
-    std::unique_ptr<fpsdk::RawSampleProcessor> smpProc;
-    std::shared_ptr<fpsdk::Sample> Sample;
-    std::unique_ptr<fpsdk::FeatureExtractor> ftrex;
-    std::shared_ptr<const fpsdk::Template> Template;  // the verification template of the latest sample
-    std::shared_ptr<fpsdk::Template> regtemplate;
-    std::shared_ptr<fpsdk::Verifier> Verify;
-    bool m_MatchFound = false;
+    fpsdk::RawSamplePtr m_rawSample;
+    std::unique_ptr<fpsdk::RawSampleProcessor> m_sampleProcessor;
+    std::shared_ptr<fpsdk::Sample> m_sample;
+    std::unique_ptr<fpsdk::FeatureExtractor> m_extractor;
+    std::shared_ptr<const fpsdk::Template> m_template;  // the verification template of the latest sample
+    std::shared_ptr<fpsdk::Template> m_registered;
+    std::shared_ptr<fpsdk::Verifier> m_verifier;
+    bool m_matchFound = false;
 };
