@@ -6,6 +6,8 @@
 FullScreenHost::FullScreenHost(QWidget *screen) : m_screen(screen)
 {
     setWindowTitle(screen->windowTitle());
+    // No title bar in any session: under Wayland, Qt would otherwise draw its own.
+    setWindowFlag(Qt::FramelessWindowHint);
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
