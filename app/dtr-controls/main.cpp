@@ -1,3 +1,4 @@
+#include "DtrVersion.h"
 #include "GalleryWindow.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    if (printVersionWhenAsked(argc, argv, "dtr-controls"))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-controls"));
     QApplication::setApplicationDisplayName(QStringLiteral("Controls gallery"));

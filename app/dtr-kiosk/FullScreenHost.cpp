@@ -8,6 +8,8 @@ FullScreenHost::FullScreenHost(QWidget *screen) : m_screen(screen)
     setWindowTitle(screen->windowTitle());
     // Black is painted, not set in the palette: a palette passes to the
     // screen's controls, whose grid lines and scroll corners would turn black.
+    // No title bar in any session: under Wayland, Qt would otherwise draw its own.
+    setWindowFlag(Qt::FramelessWindowHint);
     screen->setParent(this);
     screen->show();
 }

@@ -84,8 +84,11 @@ void KioskApplication::showMainForm()
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());
-        // The geometry as well, for sessions without a window manager to honour full screen.
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
+        // The geometry as well, for X sessions without a window manager to honour full screen.
+        // A Wayland client cannot place itself: there the compositor sizes the window, and a
+        // first buffer of the output's size makes Debian's cage show nothing at all.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen && !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
             m_fullScreenHost->setGeometry(screen->geometry());
         m_fullScreenHost->showFullScreen();
     } else {

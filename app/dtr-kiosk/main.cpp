@@ -1,4 +1,5 @@
 // dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
+#include "DtrVersion.h"
 #include "database/DatabaseOpener.h"
 #include "dtr-kiosk/KioskApplication.h"
 #include "platform/QtMessageBoxService.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (printVersionWhenAsked(argc, argv, "dtr-kiosk"))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
     // No display name: the window system would add it to every title, and the

@@ -1,4 +1,5 @@
 // dtr-manager: the EDP office's desk window.
+#include "DtrVersion.h"
 #include "FingersPage.h"
 #include "ManagerConnection.h"
 #include "ManagerWindow.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (printVersionWhenAsked(argc, argv, "dtr-manager"))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-manager"));
 

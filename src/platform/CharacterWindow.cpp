@@ -1,5 +1,6 @@
 #include "platform/CharacterWindow.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +15,35 @@ constexpr int kFigureLeft = 180;
 constexpr int kFigureTop = 140;
 constexpr int kFrameMs = 40;
 constexpr int kLongestVoiceWaitMs = 10000;
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 } // namespace
+
+// The figure as a shaped child of the window in front, where windows cannot be placed
+// (Wayland). The window in front owns it; the character only points at it.
+class CharacterOverlay : public QWidget
+{
+public:
+    CharacterOverlay(QWidget *host, const QImage *frame) : QWidget(host), m_frame(frame)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(kWidth, kHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, *m_frame);
+    }
+
+private:
+    const QImage *m_frame;
+};
 
 CharacterWindow::CharacterWindow(CharacterLook look)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -28,6 +57,11 @@ CharacterWindow::CharacterWindow(CharacterLook look)
     connect(&m_frames, &QTimer::timeout, this, &CharacterWindow::tick);
 }
 
+CharacterWindow::~CharacterWindow()
+{
+    delete m_overlay.data();
+}
+
 void CharacterWindow::setVoice(const QString &voice)
 {
     m_voiceName = voice.isEmpty() ? m_look.voice : voice;
@@ -35,7 +69,36 @@ void CharacterWindow::setVoice(const QString &voice)
 
 void CharacterWindow::moveFigureTo(int x, int y)
 {
-    move(x - kFigureLeft, y - kFigureTop);
+    m_figureAt = QPoint(x - kFigureLeft, y - kFigureTop);
+    move(m_figureAt);
+    if (m_overlay)
+        m_overlay->move(m_overlay->parentWidget()->mapFromGlobal(m_figureAt));
+}
+
+QWidget *CharacterWindow::surface()
+{
+    // A kiosk compositor shows a window without a parent full screen, over the kiosk, and a
+    // Wayland client cannot place its windows: there the figure stands inside the window in front.
+    if (!m_overlay && onWayland()) {
+        QWidget *host = QApplication::activeWindow();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (auto it = windows.begin(); !host && it != windows.end(); ++it) {
+            if (*it != this && (*it)->isVisible())
+                host = *it;
+        }
+        if (host) {
+            m_overlay = new CharacterOverlay(host, &m_frame);
+            m_overlay->move(host->mapFromGlobal(m_figureAt));
+        }
+    }
+    return m_overlay ? static_cast<QWidget *>(m_overlay.data()) : this;
+}
+
+void CharacterWindow::showSurface()
+{
+    QWidget *shown = surface();
+    shown->show();
+    shown->raise();
 }
 
 void CharacterWindow::enqueue(Request kind, const QString &text)
@@ -60,7 +123,7 @@ void CharacterWindow::playNext()
             m_shown = true;
             m_scale = 0;
             updateFrame();
-            QWidget::show();
+            showSurface();
         }
         break;
     case Request::Speak:
@@ -70,7 +133,7 @@ void CharacterWindow::playNext()
         if (!m_shown) {
             m_shown = true;
             m_scale = 1;
-            QWidget::show();
+            showSurface();
         }
         m_voice.say(m_current.text, m_voiceName, m_look.wordsPerMinute);
         break;
@@ -109,7 +172,7 @@ void CharacterWindow::finishCurrent()
         m_balloonVisible = false;
     if (m_current.kind == Request::Hide && m_shown) {
         m_shown = false;
-        QWidget::hide();
+        surface()->hide();
     }
     updateFrame();
     m_playing = false;
@@ -137,11 +200,12 @@ void CharacterWindow::updateFrame()
     m_frame = renderFrame();
     // A shaped window: no compositor is needed for the figure to stand free.
     const QBitmap mask = QBitmap::fromImage(m_frame.createAlphaMask());
+    QWidget *shown = m_overlay ? static_cast<QWidget *>(m_overlay.data()) : this;
     if (!mask.isNull() && m_scale > 0.02)
-        setMask(mask);
+        shown->setMask(mask);
     else
-        setMask(QRegion(0, 0, 1, 1));
-    update();
+        shown->setMask(QRegion(0, 0, 1, 1));
+    shown->update();
 }
 
 void CharacterWindow::paintEvent(QPaintEvent *)

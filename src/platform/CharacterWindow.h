@@ -7,12 +7,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 // The character on the desktop: a small animated figure in its own frameless,
 // shaped window, with a speech balloon that shows every spoken text (the voice
-// comes on top where there is one). Requests queue and play one after the
+// comes on top where there is one). Under Wayland the figure is drawn inside the
+// window in front instead (see surface()). Requests queue and play one after the
 // other from the event loop, never inside the call that made them.
 class CharacterWindow : public QWidget
 {
@@ -21,6 +23,7 @@ public:
     enum class Request { Show, Speak, Hide };
 
     explicit CharacterWindow(CharacterLook look);
+    ~CharacterWindow() override;
 
     // The espeak-ng voice for the speech; "" keeps the character's default.
     void setVoice(const QString &voice);
@@ -50,6 +53,8 @@ private:
     void tick();
     void finishCurrent();
     void updateFrame();
+    QWidget *surface();
+    void showSurface();
     void paintCharacter(QPainter &painter, double scale, double bob, bool mouthOpen) const;
     void paintBalloon(QPainter &painter) const;
 
@@ -68,4 +73,6 @@ private:
     QString m_balloonText;
     double m_scale = 0;
     QImage m_frame;
+    QPoint m_figureAt;
+    QPointer<QWidget> m_overlay;
 };

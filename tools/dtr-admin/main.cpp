@@ -1,4 +1,5 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
+#include "DtrVersion.h"
 #include "FingerCommands.h"
 #include "OfficeCommands.h"
 #include "PayrollAdmin.h"
@@ -100,6 +101,8 @@ int runOnServer(const QString &kind, const QString &server, const QString &port,
 
 int main(int argc, char *argv[])
 {
+    if (printVersionWhenAsked(argc, argv, "dtr-admin"))
+        return 0;
     // Portraits are painted with fonts: a GUI application, without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

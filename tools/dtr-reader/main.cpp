@@ -6,6 +6,7 @@
 //   dtr-reader [--socket PATH] place --impostor  a finger of nobody
 //   dtr-reader [--socket PATH] place --image FILE
 //   dtr-reader [--socket PATH] connect | disconnect
+#include "DtrVersion.h"
 #include "DemoFinger.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 #include "fingerprint/sdk/RawSample.h"
@@ -84,6 +85,8 @@ QByteArray placeRequest(const fpsdk::GreyImage &image, int dpi)
 
 int main(int argc, char *argv[])
 {
+    if (printVersionWhenAsked(argc, argv, "dtr-reader"))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString socketPath = defaultSocket();
