@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FieldsWithoutNumbersAreZero", "ab:cd:ef", 0, 0, 0, "00:00:00"},
         ParseCase{"EmptyText", "", 0, 0, 0, "00:00:00"},
         ParseCase{"FractionInAField", "1.:30:00", 1.5f, 30, 0, "01:30:00"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ClockFixture, SettingClockTimeNotifiesTheHostBeforeChange)
 {
