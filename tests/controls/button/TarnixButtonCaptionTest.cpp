@@ -12,9 +12,9 @@ TEST(TarnixButtonCaption, FontHeightAndFaceName)
     f.button->setFontProperty(font);
     EXPECT_EQ(f.button->captionFontHeight(), -11);
     EXPECT_EQ(f.button->captionFaceName(), "Times New Roman");
-    f.button->editFont([](QFont &font) {
-        font.setBold(true);
-        font.setItalic(true);
+    f.button->editFont([](QFont &edited) {
+        edited.setBold(true);
+        edited.setItalic(true);
     });
     EXPECT_EQ(f.button->captionFaceName(), "Times New Roman Bold Italic");
 }
