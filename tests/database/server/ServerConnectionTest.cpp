@@ -140,8 +140,9 @@ struct Server
 {
     QString host, user, password;
     int port = 0;
+    QString caFile; // "": libpq's default root certificate (the shared test server's)
 
-    static Server from(const DatabaseSettings &d) { return Server{d.server, d.user, d.password, d.port}; }
+    static Server from(const DatabaseSettings &d) { return Server{d.server, d.user, d.password, d.port, d.caFile}; }
 
     static bool given(Server *s)
     {
@@ -156,6 +157,7 @@ struct Server
         d.kind = DatabaseSettings::Kind::PostgreSql;
         d.server = host;
         d.port = port;
+        d.caFile = caFile;
         return d;
     }
     DbResult<std::unique_ptr<ServerConnection>> open(const QString &database, const QString &login,
@@ -204,7 +206,7 @@ TEST(ServerConnection, HostilePasswordSignsOnAndAWrongOneIsRefusedWithoutShowing
 
 TEST(ServerConnection, UnreachableServerFailsWithinTheLoginTimeout)
 {
-    Server server{QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), 1};
+    Server server{QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), 1, {}};
     QElapsedTimer timer;
     timer.start();
     auto opened = server.open(QStringLiteral("PAYROLL"), server.user, server.password, {2, 2});
@@ -218,7 +220,7 @@ TEST(ServerConnection, AServerThatNeverAnswersFailsTheSignOnWithinTheLoginTimeou
     // The kernel completes the connection; nothing ever answers on it.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    Server server{QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), silent.serverPort()};
+    Server server{QStringLiteral("127.0.0.1"), QStringLiteral("nobody"), QStringLiteral("x"), silent.serverPort(), {}};
     QElapsedTimer timer;
     timer.start();
     auto opened = server.open(QStringLiteral("PAYROLL"), server.user, server.password, {2, 2});
