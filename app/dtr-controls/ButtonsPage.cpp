@@ -1,9 +1,9 @@
-#include "GalleryPages.h"
+#include "dtr-controls/GalleryPages.h"
 
-#include "FormHost.h"
-#include "ImageList.h"
-#include "QtMessageBoxes.h"
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
+#include "controls/FormHost.h"
+#include "controls/ImageList.h"
+#include "controls/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QFocusEvent>

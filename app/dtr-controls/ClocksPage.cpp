@@ -1,7 +1,7 @@
-#include "GalleryPages.h"
+#include "dtr-controls/GalleryPages.h"
 
-#include "FormHost.h"
-#include "stClock.h"
+#include "controls/clock/stClock.h"
+#include "controls/FormHost.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "GalleryMessageBoxes.h"
+#include "dtr-controls/GalleryMessageBoxes.h"
 
 GalleryMessageBoxes::GalleryMessageBoxes(QWidget *parentWindow)
     : m_boxes(parentWindow)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageBoxes.h"
-#include "QtMessageBoxes.h"
+#include "controls/MessageBoxes.h"
+#include "controls/QtMessageBoxes.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "GalleryPages.h"
+#include "dtr-controls/GalleryPages.h"
 
 QList<GalleryPage> galleryPages()
 {

@@ -1,9 +1,9 @@
-#include "GalleryWindow.h"
+#include "dtr-controls/GalleryWindow.h"
 
-#include "FormFile.h"
-#include "FormHost.h"
-#include "HostedControl.h"
-#include "PropertyPanel.h"
+#include "controls/FormFile.h"
+#include "controls/FormHost.h"
+#include "controls/HostedControl.h"
+#include "dtr-controls/PropertyPanel.h"
 
 #include <QAction>
 #include <QApplication>

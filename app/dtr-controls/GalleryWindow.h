@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GalleryPages.h"
-#include "GalleryMessageBoxes.h"
-#include "UserMode.h"
+#include "controls/UserMode.h"
+#include "dtr-controls/GalleryMessageBoxes.h"
+#include "dtr-controls/GalleryPages.h"
 
 #include <QMainWindow>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "PropertyPanel.h"
+#include "dtr-controls/PropertyPanel.h"
 
-#include "HostedControl.h"
+#include "controls/HostedControl.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

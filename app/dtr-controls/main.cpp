@@ -1,5 +1,5 @@
+#include "dtr-controls/GalleryWindow.h"
 #include "DtrVersion.h"
-#include "GalleryWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "FingersPage.h"
+#include "dtr-manager/FingersPage.h"
 
-#include "HandPicture.h"
+#include "dtr-manager/HandPicture.h"
 #include "enrolment/FingerPositions.h"
 #include "enrolment/FingerRegistration.h"
 #include "enrolment/LiveEnrolment.h"

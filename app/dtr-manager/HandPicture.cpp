@@ -1,4 +1,4 @@
-#include "HandPicture.h"
+#include "dtr-manager/HandPicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ManagerConnection.h"
+#include "dtr-manager/ManagerConnection.h"
 
 #include "database/DatabaseOpener.h"
 #include "fingerprint/devices/LibfprintReader.h"

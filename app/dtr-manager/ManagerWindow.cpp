@@ -1,4 +1,4 @@
-#include "ManagerWindow.h"
+#include "dtr-manager/ManagerWindow.h"
 
 #include <QTabWidget>
 

@@ -1,10 +1,10 @@
 // dtr-manager: the EDP office's desk window.
-#include "DtrVersion.h"
-#include "FingersPage.h"
-#include "ManagerConnection.h"
-#include "ManagerWindow.h"
-#include "OfficePages.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "dtr-manager/FingersPage.h"
+#include "dtr-manager/ManagerConnection.h"
+#include "dtr-manager/ManagerWindow.h"
+#include "dtr-manager/office/OfficePages.h"
+#include "DtrVersion.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 // Times RefreshButton (face, edges, caption and focus drawn again from
 // scratch) on a 120 x 40 button of every ButtonType, in the normal, hover,
 // focused and pressed states, and prints the median and 90th percentile.
-#include "FormHost.h"
-#include "MessageBoxes.h"
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
+#include "controls/FormHost.h"
+#include "controls/MessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Times the clock's two drawing paths on a 200 × 200 clock: the redraw that runs on every
 // mouse move while a button is held (time from the point, clear to the kept face, hands,
 // caption) and the face rebuild (labels and dot rings). Prints median and 95th percentile.
-#include "stClock.h"
+#include "controls/clock/stClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

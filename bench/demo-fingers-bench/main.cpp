@@ -4,8 +4,8 @@
 // places them) and against fingers of nobody (dtr-reader --impostor). Prints
 // the misses of genuine fingers and the acceptances of impostors at the
 // verifier's threshold, with the highest impostor scores.
-#include "DemoFinger.h"
-#include "DemoFingerprints.h"
+#include "dtr-admin/DemoFingerprints.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Verifier.h"

@@ -1,4 +1,4 @@
-#include "BenchSet.h"
+#include "fp-bench/BenchSet.h"
 
 #include "fingerprint/sdk/Verifier.h"
 

@@ -1,4 +1,4 @@
-#include "ErrorRates.h"
+#include "fp-bench/ErrorRates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "KioskProtocol.h"
+#include "fp-bench/KioskProtocol.h"
 
 #include "fingerprint/sdk/Verifier.h"
 

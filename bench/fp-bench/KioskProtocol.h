@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BenchSet.h"
+#include "fp-bench/BenchSet.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "LibfprintTimer.h"
+#include "fp-bench/LibfprintTimer.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Throughput.h"
+#include "fp-bench/Throughput.h"
 
 #include "fingerprint/sdk/Verifier.h"
 

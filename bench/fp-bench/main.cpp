@@ -1,13 +1,13 @@
 // fp-bench DIR... : runs the verification protocol on each sample set and pooled, and prints
 // one line per set, a line starting with "pooled:", the machine's throughput and the kiosk's
 // figures per attempt (line "kiosk:").
-#include "BenchSet.h"
-#include "ErrorRates.h"
-#include "KioskProtocol.h"
-#include "Throughput.h"
+#include "fp-bench/BenchSet.h"
+#include "fp-bench/ErrorRates.h"
+#include "fp-bench/KioskProtocol.h"
+#include "fp-bench/Throughput.h"
 
 #ifdef DTR_HAVE_LIBFPRINT
-#include "LibfprintTimer.h"
+#include "fp-bench/LibfprintTimer.h"
 #endif
 
 #include "fingerprint/sdk/FeatureExtractor.h"

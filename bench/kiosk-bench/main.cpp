@@ -1,17 +1,17 @@
 // kiosk-bench: keystroke to employee shown, and saved punch to grid reloaded,
 // on a large embedded PAYROLL file (make it with dtr-bigdb), plus binding
 // 100,000 rows to the grid. Prints medians, 95th percentiles and peak memory.
-#include "CharacterService.h"
-#include "ConnectionRule.h"
-#include "EmbeddedConnection.h"
-#include "FlexGrid.h"
-#include "LocalClock.h"
-#include "MessageBoxService.h"
-#include "QtPendingEvents.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "SystemLocalClock.h"
-#include "TimerFactory.h"
-#include "frmMain.h"
+#include "database/ConnectionRule.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "kiosk/frmMain.h"
+#include "platform/CharacterService.h"
+#include "platform/FlexGrid.h"
+#include "platform/LocalClock.h"
+#include "platform/MessageBoxService.h"
+#include "platform/QtPendingEvents.h"
+#include "platform/SystemLocalClock.h"
+#include "platform/TimerFactory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

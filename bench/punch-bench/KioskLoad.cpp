@@ -1,11 +1,11 @@
-#include "KioskLoad.h"
+#include "punch-bench/KioskLoad.h"
 
-#include "ControlCode.h"
-#include "DatabaseOpener.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "SqlTimeKeepingDatabase.h"
+#include "database/ControlCode.h"
+#include "database/DatabaseOpener.h"
 #include "database/ReconnectingSession.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "database/SqlTimeKeepingDatabase.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

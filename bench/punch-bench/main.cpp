@@ -6,12 +6,12 @@
 // punch-bench --kiosks N [--seconds S] [--pace-ms 2000] --server HOST:PORT[,HOST:PORT] [--faults FILE] [--setup]:
 // kiosk-paced load through the kiosk's own self-healing connections (KioskLoad.h), for
 // scripts/recovery-bench; the login comes from DTR_TEST_PG_USER and DTR_TEST_PG_PASSWORD.
-#include "ConnectionRule.h"
-#include "ControlCode.h"
-#include "KioskLoad.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "SqlTimeKeepingDatabase.h"
+#include "database/ConnectionRule.h"
+#include "database/ControlCode.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "punch-bench/KioskLoad.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -5,18 +5,18 @@
 // fingerprints. The genuine finger is registered last, so a match compares all
 // ten, as a mismatch does. Prints the median and 95th percentile of each, and
 // peak memory.
-#include "ConnectionRule.h"
-#include "DemoFinger.h"
-#include "EmbeddedConnection.h"
-#include "FingerEnrolment.h"
+#include "database/ConnectionRule.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "dtr-admin/FingerEnrolment.h"
+#include "fingerprint/devices/DemoFinger.h"
+#include "fingerprint/devices/SimulatedReader.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Verifier.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 #include "kiosk/reader/FingerprintReaderLink.h"
-#include "QtPendingEvents.h"
-#include "SimulatedReader.h"
-#include "SqlTimeKeepingDatabase.h"
+#include "platform/QtPendingEvents.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

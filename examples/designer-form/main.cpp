@@ -1,4 +1,4 @@
-#include "EntranceWindow.h"
+#include "designer-form/EntranceWindow.h"
 
 #include <QApplication>
 #include <QTextStream>

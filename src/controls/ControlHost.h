@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserMode.h"
+#include "controls/UserMode.h"
 
 #include <QFont>
 #include <QString>

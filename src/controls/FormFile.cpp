@@ -1,4 +1,4 @@
-#include "FormFile.h"
+#include "controls/FormFile.h"
 
 #include <QFile>
 #include <QJsonArray>

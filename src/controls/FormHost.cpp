@@ -1,6 +1,6 @@
-#include "FormHost.h"
+#include "controls/FormHost.h"
 
-#include "HostedControl.h"
+#include "controls/HostedControl.h"
 
 #include <QWidget>
 

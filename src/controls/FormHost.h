@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlHost.h"
-#include "FormFile.h"
+#include "controls/ControlHost.h"
+#include "controls/FormFile.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "HostedControl.h"
+#include "controls/HostedControl.h"
 
-#include "ControlHost.h"
-#include "MessageBoxes.h"
+#include "controls/ControlHost.h"
+#include "controls/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -17,7 +17,7 @@
 //  - ImageList: a form's pictures by 1-based index or key (case-sensitive), with a
 //    NotAvailable answer while the list is not loaded.
 
-#include "UserMode.h"
+#include "controls/UserMode.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "ImageList.h"
+#include "controls/ImageList.h"
 
-#include "PropertyBag.h"
+#include "controls/PropertyBag.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostedControl.h"
+#include "controls/HostedControl.h"
 
 #include <QImage>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "QtMessageBoxes.h"
+#include "controls/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

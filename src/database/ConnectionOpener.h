@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbSession.h"
-#include "DbStatus.h"
+#include "database/DbSession.h"
+#include "database/DbStatus.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ConnectionRule.h"
+#include "database/ConnectionRule.h"
 
 DbSession *ConnectionRule::connection() const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbSession.h"
-#include "LoginComponent.h"
+#include "database/DbSession.h"
+#include "database/LoginComponent.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ControlCode.h"
+#include "database/ControlCode.h"
 
 namespace ControlCode {
 

@@ -1,10 +1,10 @@
-#include "DatabaseOpener.h"
+#include "database/DatabaseOpener.h"
 
-#include "EmbeddedConnection.h"
-#include "ServerConnection.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/OwnerOnlyFile.h"
 #include "database/ReconnectingSession.h"
 #include "database/server/DeadlineSession.h"
-#include "database/OwnerOnlyFile.h"
+#include "database/server/ServerConnection.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionOpener.h"
-#include "DatabaseSettings.h"
+#include "database/ConnectionOpener.h"
+#include "database/DatabaseSettings.h"
 
 // Opens the database that the settings name: the embedded file, or a server.
 class DatabaseOpener : public ConnectionOpener

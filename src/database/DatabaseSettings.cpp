@@ -1,4 +1,4 @@
-#include "DatabaseSettings.h"
+#include "database/DatabaseSettings.h"
 
 bool parseDatabaseKind(const QString &text, DatabaseSettings::Kind *kind)
 {

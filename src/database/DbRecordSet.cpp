@@ -1,4 +1,4 @@
-#include "DbRecordSet.h"
+#include "database/DbRecordSet.h"
 
 DbRecordSet::DbRecordSet(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns)), m_rows(std::move(rows))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbRecordSet.h"
-#include "DbStatus.h"
+#include "database/DbRecordSet.h"
+#include "database/DbStatus.h"
 
 #include <QStringList>
 #include <QVariantList>

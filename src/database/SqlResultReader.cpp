@@ -1,4 +1,4 @@
-#include "SqlResultReader.h"
+#include "database/SqlResultReader.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

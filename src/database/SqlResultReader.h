@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbRecordSet.h"
+#include "database/DbRecordSet.h"
 
 class QSqlQuery;
 

@@ -1,6 +1,6 @@
-#include "SqlTimeKeepingDatabase.h"
+#include "database/SqlTimeKeepingDatabase.h"
 
-#include "DbSession.h"
+#include "database/DbSession.h"
 
 namespace {
 const QString kNoConnection = QStringLiteral("The database connection is not open.");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionRule.h"
-#include "TimeKeepingDatabase.h"
+#include "database/ConnectionRule.h"
+#include "database/TimeKeepingDatabase.h"
 
 class DbSession;
 

@@ -1,4 +1,4 @@
-#include "SecretFile.h"
+#include "startup/SecretFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "SettingsLoader.h"
+#include "startup/SettingsLoader.h"
 
-#include "SecretFile.h"
 #include "database/SecretMemory.h"
+#include "startup/SecretFile.h"
 #include "startup/TrustedFile.h"
 
 #include <QCommandLineParser>

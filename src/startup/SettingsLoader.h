@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StartupSettings.h"
+#include "startup/StartupSettings.h"
 
 #include <QStringList>
 

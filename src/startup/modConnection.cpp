@@ -1,9 +1,9 @@
-#include "modConnection.h"
+#include "startup/modConnection.h"
 
-#include "ConnectionOpener.h"
-#include "LoginComponent.h"
-#include "MessageBoxService.h"
-#include "SqlTimeKeepingDatabase.h"
+#include "database/ConnectionOpener.h"
+#include "database/LoginComponent.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "platform/MessageBoxService.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Message");

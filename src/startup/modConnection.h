@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConnectionRule.h"
-#include "DbStatus.h"
-#include "StartupSettings.h"
+#include "database/ConnectionRule.h"
+#include "database/DbStatus.h"
+#include "startup/StartupSettings.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "modTime.h"
+#include "startup/modTime.h"
 
-#include "MessageBoxService.h"
-#include "SystemClockSetter.h"
-#include "TimeKeepingDatabase.h"
+#include "database/TimeKeepingDatabase.h"
+#include "platform/MessageBoxService.h"
+#include "platform/SystemClockSetter.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
 // The PAYROLL procedures and queries of the embedded backend, on a real SQLite file.
-#include "ConnectionRule.h"
-#include "ControlCode.h"
-#include "EmbeddedProcedures.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TempPayrollFile.h"
+#include "database/ConnectionRule.h"
+#include "database/ControlCode.h"
+#include "database/embedded/EmbeddedProcedures.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "support/TempPayrollFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,18 +2,18 @@
 
 // The kiosk program's real wiring on a PostgreSQL server of the test's own (which the test may
 // stop or restart), with one employee whose finger dtr-reader places, and this computer registered.
-#include "DatabaseOpener.h"
-#include "DemoFingerprints.h"
-#include "KioskApplication.h"
-#include "KioskDriving.h"
-#include "RecordingMessageBoxService.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "SettingsLoader.h"
-#include "SystemClockSetter.h"
-#include "TestServers.h"
-#include "frmMain.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "dtr-admin/DemoFingerprints.h"
+#include "dtr-kiosk/KioskApplication.h"
+#include "e2e/KioskDriving.h"
+#include "kiosk/frmMain.h"
+#include "platform/SystemClockSetter.h"
+#include "startup/modConnection.h"
+#include "startup/SettingsLoader.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TestServers.h"
 
 #include <QFile>
 #include <QSysInfo>

@@ -2,9 +2,9 @@
 // runs: punches are saved while it is up; once it is gone every access fails on the status
 // line within a bounded time, nothing is reported saved, nothing crashes; once it is back the
 // kiosk goes on without a restart of its own.
-#include "KioskOnPrivateServer.h"
-#include "KioskScreen.h"
-#include "NumberTextBox.h"
+#include "e2e/KioskOnPrivateServer.h"
+#include "kiosk/KioskScreen.h"
+#include "kiosk/NumberTextBox.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -2,12 +2,12 @@
 // virtual-image driver, into a real SQLite file; the stored rows through the administration
 // interface on the file and on the PostgreSQL server of scripts/with-postgres.
 #include "database/admin/SqlPayrollAdministration.h"
+#include "database/contract/PayrollUnderTest.h"
 #include "enrolment/FingerRegistration.h"
 #include "enrolment/LiveEnrolment.h"
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
-#include "PayrollUnderTest.h"
-#include "TempPayrollFile.h"
+#include "support/TempPayrollFile.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>

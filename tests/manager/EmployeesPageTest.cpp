@@ -1,7 +1,7 @@
 // The desk window's employees page on a real file, driven by real key and mouse events.
-#include "EmployeesPage.h"
-#include "TempPayrollFile.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "dtr-manager/office/EmployeesPage.h"
+#include "support/TempPayrollFile.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // The desk window's fingers page driven as a person at the EDP office would, with real key and
 // mouse events: find an employee, choose a finger on the hand picture, register it from the
 // simulated reader with real prints, and remove it again.
-#include "FingersPage.h"
-#include "HandPicture.h"
-#include "TempPayrollFile.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "dtr-manager/FingersPage.h"
+#include "dtr-manager/HandPicture.h"
 #include "fingerprint/devices/SimulatedReader.h"
+#include "support/TempPayrollFile.h"
 
 #include <QApplication>
 #include <QFileInfo>

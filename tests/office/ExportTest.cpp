@@ -1,10 +1,10 @@
 // The payroll exports written to real files and read back: CSV parsed, PDF by
 // its page count and text (poppler-utils), failures leaving no file behind.
-#include "CsvReader.h"
-#include "TempPayrollFile.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "dtr-admin/CsvReader.h"
 #include "office/CsvCell.h"
 #include "office/OfficeExport.h"
+#include "support/TempPayrollFile.h"
 
 #include <QDir>
 #include <QFile>

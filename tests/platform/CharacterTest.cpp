@@ -1,7 +1,7 @@
 // The character file and the character window's request queue.
-#include "CharacterFile.h"
-#include "CharacterWindow.h"
-#include "DesktopCharacterService.h"
+#include "platform/CharacterFile.h"
+#include "platform/CharacterWindow.h"
+#include "platform/DesktopCharacterService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The grid adapter: binding, header captions, widths, selection fills, texts.
-#include "FlexGrid.h"
+#include "platform/FlexGrid.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,5 +1,5 @@
 // Pictures from files and from fetched bytes.
-#include "PictureLoader.h"
+#include "platform/PictureLoader.h"
 
 #include <QBuffer>
 #include <QFile>

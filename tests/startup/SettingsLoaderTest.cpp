@@ -1,4 +1,4 @@
-#include "SettingsLoader.h"
+#include "startup/SettingsLoader.h"
 
 #include <QDir>
 #include <QFile>

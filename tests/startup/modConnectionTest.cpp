@@ -1,9 +1,9 @@
 // Start-up against a real embedded file: connection, terminal check, boxes, main form.
-#include "DatabaseOpener.h"
-#include "LoginComponent.h"
-#include "RecordingMessageBoxService.h"
-#include "TempPayrollFile.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "database/LoginComponent.h"
+#include "startup/modConnection.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TempPayrollFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "MockTimeKeepingDatabase.h"
-#include "RecordingMessageBoxService.h"
-#include "SystemClockSetter.h"
-#include "modTime.h"
+#include "platform/SystemClockSetter.h"
+#include "startup/modTime.h"
+#include "support/MockTimeKeepingDatabase.h"
+#include "support/RecordingMessageBoxService.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimeKeepingDatabase.h"
+#include "database/TimeKeepingDatabase.h"
 
 #include <gmock/gmock.h>
 

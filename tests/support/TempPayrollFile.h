@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EmbeddedConnection.h"
+#include "database/embedded/EmbeddedConnection.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

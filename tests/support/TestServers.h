@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DatabaseSettings.h"
+#include "database/DatabaseSettings.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "AdminTransaction.h"
+#include "dtr-admin/AdminTransaction.h"
 
 #include <QSqlError>
 

@@ -1,4 +1,4 @@
-#include "CsvReader.h"
+#include "dtr-admin/CsvReader.h"
 
 CsvParseResult parseCsv(const QString &text)
 {

@@ -1,10 +1,10 @@
-#include "DemoCompany.h"
+#include "dtr-admin/DemoCompany.h"
 
-#include "ControlCode.h"
-#include "DemoFingerprints.h"
-#include "EmbeddedConnection.h"
-#include "PortraitPainter.h"
-#include "PunchDateFormat.h"
+#include "database/ControlCode.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/PunchDateFormat.h"
+#include "dtr-admin/DemoFingerprints.h"
+#include "dtr-admin/PortraitPainter.h"
 
 #include <QSqlError>
 #include <QtConcurrent/QtConcurrentMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbStatus.h"
+#include "database/DbStatus.h"
 
 #include <functional>
 

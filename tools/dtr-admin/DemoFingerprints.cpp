@@ -1,7 +1,7 @@
-#include "DemoFingerprints.h"
+#include "dtr-admin/DemoFingerprints.h"
 
-#include "DemoFinger.h"
-#include "FingerEnrolment.h"
+#include "dtr-admin/FingerEnrolment.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 
 QByteArrayList demoFingerprintRecords(const QString &empNum)

@@ -1,7 +1,7 @@
-#include "FingerCommands.h"
+#include "dtr-admin/FingerCommands.h"
 
-#include "database/DatabaseOpener.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "database/DatabaseOpener.h"
 #include "enrolment/FingerPositions.h"
 #include "enrolment/FingerRegistration.h"
 #include "enrolment/LiveEnrolment.h"

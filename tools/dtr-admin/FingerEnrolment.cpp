@@ -1,4 +1,4 @@
-#include "FingerEnrolment.h"
+#include "dtr-admin/FingerEnrolment.h"
 
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSample.h"

@@ -1,4 +1,4 @@
-#include "OfficeCommands.h"
+#include "dtr-admin/OfficeCommands.h"
 
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"

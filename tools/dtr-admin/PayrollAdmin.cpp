@@ -1,10 +1,10 @@
-#include "PayrollAdmin.h"
+#include "dtr-admin/PayrollAdmin.h"
 
-#include "CsvReader.h"
-#include "AdminTransaction.h"
-#include "DemoCompany.h"
-#include "EmbeddedConnection.h"
-#include "FingerEnrolment.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "dtr-admin/AdminTransaction.h"
+#include "dtr-admin/CsvReader.h"
+#include "dtr-admin/DemoCompany.h"
+#include "dtr-admin/FingerEnrolment.h"
 #include "office/EmployeePhoto.h"
 #include "office/ExportFile.h"
 

@@ -1,4 +1,4 @@
-#include "PortraitPainter.h"
+#include "dtr-admin/PortraitPainter.h"
 
 #include <QBuffer>
 #include <QImage>

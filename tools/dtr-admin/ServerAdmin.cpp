@@ -1,9 +1,9 @@
-#include "ServerAdmin.h"
+#include "dtr-admin/ServerAdmin.h"
 
-#include "AdminTransaction.h"
-#include "DemoCompany.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "dtr-admin/AdminTransaction.h"
+#include "dtr-admin/DemoCompany.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

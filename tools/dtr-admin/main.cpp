@@ -1,10 +1,10 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
+#include "dtr-admin/FingerCommands.h"
+#include "dtr-admin/OfficeCommands.h"
+#include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
-#include "FingerCommands.h"
-#include "OfficeCommands.h"
-#include "PayrollAdmin.h"
-#include "SecretFile.h"
-#include "ServerAdmin.h"
+#include "startup/SecretFile.h"
 
 #include <QGuiApplication>
 #include <QSysInfo>

@@ -1,9 +1,9 @@
-#include "BigPayroll.h"
+#include "dtr-bigdb/BigPayroll.h"
 
-#include "ControlCode.h"
-#include "EmbeddedConnection.h"
-#include "PortraitPainter.h"
-#include "PunchDateFormat.h"
+#include "database/ControlCode.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/PunchDateFormat.h"
+#include "dtr-admin/PortraitPainter.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -1,5 +1,5 @@
 // dtr-bigdb: makes a large embedded PAYROLL file for the kiosk's load measurements.
-#include "BigPayroll.h"
+#include "dtr-bigdb/BigPayroll.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

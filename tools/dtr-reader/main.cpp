@@ -7,9 +7,9 @@
 //   dtr-reader [--socket PATH] place --image FILE
 //   dtr-reader [--socket PATH] connect | disconnect
 #include "DtrVersion.h"
-#include "DemoFinger.h"
-#include "fp-synth/FingerprintSynthesizer.h"
+#include "fingerprint/devices/DemoFinger.h"
 #include "fingerprint/sdk/RawSample.h"
+#include "fp-synth/FingerprintSynthesizer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FingerprintSynthesizer.h"
+#include "fp-synth/FingerprintSynthesizer.h"
 
-#include "SynthRandom.h"
+#include "fp-synth/SynthRandom.h"
 
 #include <algorithm>
 #include <array>

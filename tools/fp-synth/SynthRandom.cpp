@@ -1,4 +1,4 @@
-#include "SynthRandom.h"
+#include "fp-synth/SynthRandom.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "DepartmentsPage.h"
+#include "dtr-manager/office/DepartmentsPage.h"
 
 #include "database/PayrollAdministration.h"
 

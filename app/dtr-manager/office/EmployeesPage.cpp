@@ -1,4 +1,4 @@
-#include "EmployeesPage.h"
+#include "dtr-manager/office/EmployeesPage.h"
 
 #include "database/PayrollAdministration.h"
 #include "office/EmployeePhoto.h"

@@ -1,10 +1,10 @@
-#include "OfficePages.h"
+#include "dtr-manager/office/OfficePages.h"
 
-#include "DepartmentsPage.h"
-#include "EmployeesPage.h"
-#include "ManagerWindow.h"
-#include "PunchesPage.h"
-#include "TerminalsPage.h"
+#include "dtr-manager/ManagerWindow.h"
+#include "dtr-manager/office/DepartmentsPage.h"
+#include "dtr-manager/office/EmployeesPage.h"
+#include "dtr-manager/office/PunchesPage.h"
+#include "dtr-manager/office/TerminalsPage.h"
 
 void addOfficePages(ManagerWindow &window, PayrollAdministration &admin)
 {

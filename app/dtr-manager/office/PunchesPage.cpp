@@ -1,4 +1,4 @@
-#include "PunchesPage.h"
+#include "dtr-manager/office/PunchesPage.h"
 
 #include "database/PayrollAdministration.h"
 #include "office/OfficeExport.h"

@@ -1,4 +1,4 @@
-#include "TerminalsPage.h"
+#include "dtr-manager/office/TerminalsPage.h"
 
 #include "database/PayrollAdministration.h"
 

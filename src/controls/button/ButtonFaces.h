@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ButtonPalette.h"
-#include "ColorRef.h"
-#include "PixelRect.h"
+#include "controls/button/ButtonPalette.h"
+#include "controls/button/ColorRef.h"
+#include "controls/button/PixelRect.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "ButtonPalette.h"
+#include "controls/button/ButtonPalette.h"
 
-#include "ShadeColor.h"
-#include "SystemColors.h"
+#include "controls/button/ShadeColor.h"
+#include "controls/button/SystemColors.h"
 
 namespace {
 

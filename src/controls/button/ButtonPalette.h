@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorRef.h"
+#include "controls/button/ColorRef.h"
 
 // The seven drawing colours of one button, derived from its colour scheme.
 struct ButtonPalette {

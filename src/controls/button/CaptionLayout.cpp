@@ -1,7 +1,7 @@
-#include "CaptionLayout.h"
+#include "controls/button/CaptionLayout.h"
 
-#include "ButtonShape.h"
-#include "TextMeasurer.h"
+#include "controls/button/ButtonShape.h"
+#include "controls/button/TextMeasurer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PixelRect.h"
+#include "controls/button/PixelRect.h"
 
 #include <QString>
 #include <QVector>

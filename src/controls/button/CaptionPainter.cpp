@@ -1,6 +1,6 @@
-#include "CaptionPainter.h"
+#include "controls/button/CaptionPainter.h"
 
-#include "RasterSurface.h"
+#include "controls/raster/RasterSurface.h"
 
 #include <QFontMetrics>
 #include <QPainter>

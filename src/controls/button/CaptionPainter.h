@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CaptionLayout.h"
-#include "ColorRef.h"
+#include "controls/button/CaptionLayout.h"
+#include "controls/button/ColorRef.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "GraphicsMode.h"
+#include "controls/button/GraphicsMode.h"
 
 #include <QRegularExpression>
 #include <QStringList>

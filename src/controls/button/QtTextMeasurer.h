@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextMeasurer.h"
+#include "controls/button/TextMeasurer.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ShadeColor.h"
+#include "controls/button/ShadeColor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorRef.h"
+#include "controls/button/ColorRef.h"
 
 // Lightens (d > 0) or darkens (d < 0) a colour. Red and green always move by
 // d; blue moves by d, or by blue * d / 192 when proportional. Each channel is

@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "controls/button/SystemColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColorRef.h"
+#include "controls/button/ColorRef.h"
 
 // The desktop's system colours, read from the application palette and indexed
 // like the classic window system's colour table (15 button face, 16 button

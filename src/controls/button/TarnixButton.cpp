@@ -1,9 +1,9 @@
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
 
-#include "GraphicsMode.h"
-#include "MessageBoxes.h"
-#include "ImageList.h"
-#include "SystemColors.h"
+#include "controls/button/GraphicsMode.h"
+#include "controls/button/SystemColors.h"
+#include "controls/ImageList.h"
+#include "controls/MessageBoxes.h"
 
 #include <QCursor>
 #include <algorithm>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ButtonFaces.h"
-#include "ButtonPalette.h"
-#include "CaptionLayout.h"
-#include "ColorRef.h"
-#include "HostedControl.h"
-#include "RasterSurface.h"
+#include "controls/button/ButtonFaces.h"
+#include "controls/button/ButtonPalette.h"
+#include "controls/button/CaptionLayout.h"
+#include "controls/button/ColorRef.h"
+#include "controls/HostedControl.h"
+#include "controls/raster/RasterSurface.h"
 
 #include <QColor>
 #include <QFont>

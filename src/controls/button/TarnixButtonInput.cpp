@@ -1,5 +1,5 @@
 // Mouse, keyboard, focus, hover, show, resize and container notifications.
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
 
 #include <QApplication>
 #include <QCursor>

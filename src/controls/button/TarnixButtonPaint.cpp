@@ -1,11 +1,11 @@
 // Palette, shape, faces, caption font and layout, and the icon of the button.
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
 
-#include "ButtonShape.h"
-#include "CaptionPainter.h"
-#include "ImageList.h"
-#include "MessageBoxes.h"
-#include "QtTextMeasurer.h"
+#include "controls/button/ButtonShape.h"
+#include "controls/button/CaptionPainter.h"
+#include "controls/button/QtTextMeasurer.h"
+#include "controls/ImageList.h"
+#include "controls/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFontDatabase>

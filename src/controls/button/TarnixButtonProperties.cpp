@@ -1,9 +1,9 @@
 // The published help texts, a new instance's defaults and the stored keys.
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
 
-#include "GraphicsMode.h"
-#include "PropertyBag.h"
-#include "SystemColors.h"
+#include "controls/button/GraphicsMode.h"
+#include "controls/button/SystemColors.h"
+#include "controls/PropertyBag.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "ClockSurface.h"
+#include "controls/clock/ClockSurface.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ClockTimeText.h"
+#include "controls/clock/ClockTimeText.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
-#include "stClock.h"
+#include "controls/clock/stClock.h"
 
-#include "ClockTimeText.h"
-#include "PropertyBag.h"
-#include "QBasicColors.h"
+#include "controls/clock/ClockTimeText.h"
+#include "controls/clock/QBasicColors.h"
+#include "controls/PropertyBag.h"
 
 #include <QMouseEvent>
 #include <QPainter>

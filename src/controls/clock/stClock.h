@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ClockSurface.h"
-#include "HostedControl.h"
+#include "controls/clock/ClockSurface.h"
+#include "controls/HostedControl.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControlHost.h"
-#include "QtMessageBoxes.h"
+#include "controls/ControlHost.h"
+#include "controls/QtMessageBoxes.h"
 
 #include <QObject>
 #include <QPointer>

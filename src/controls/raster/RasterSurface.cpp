@@ -1,4 +1,4 @@
-#include "RasterSurface.h"
+#include "controls/raster/RasterSurface.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "EmbeddedConnection.h"
+#include "database/embedded/EmbeddedConnection.h"
 
-#include "EmbeddedProcedures.h"
-#include "EmbeddedSchema.h"
-#include "SqlResultReader.h"
+#include "database/embedded/EmbeddedProcedures.h"
+#include "database/embedded/EmbeddedSchema.h"
 #include "database/OwnerOnlyFile.h"
+#include "database/SqlResultReader.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbSession.h"
+#include "database/DbSession.h"
 #include "database/embedded/EmbeddedFileIdentity.h"
 
 #include <QSqlDatabase>

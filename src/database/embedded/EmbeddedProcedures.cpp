@@ -1,8 +1,8 @@
-#include "EmbeddedProcedures.h"
+#include "database/embedded/EmbeddedProcedures.h"
 
-#include "ControlCode.h"
-#include "PunchDateFormat.h"
-#include "SqlResultReader.h"
+#include "database/ControlCode.h"
+#include "database/PunchDateFormat.h"
+#include "database/SqlResultReader.h"
 
 #include <QLocale>
 #include <QSqlError>

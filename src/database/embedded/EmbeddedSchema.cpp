@@ -1,4 +1,4 @@
-#include "EmbeddedSchema.h"
+#include "database/embedded/EmbeddedSchema.h"
 
 namespace EmbeddedSchema {
 

@@ -1,4 +1,4 @@
-#include "OdbcConnectionString.h"
+#include "database/server/OdbcConnectionString.h"
 
 #include "database/server/ServerComputerName.h"
 #include "database/server/ServerHostList.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseSettings.h"
-#include "DbStatus.h"
+#include "database/DatabaseSettings.h"
+#include "database/DbStatus.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "ServerConnection.h"
+#include "database/server/ServerConnection.h"
 
-#include "OdbcConnectionString.h"
+#include "database/SecretMemory.h"
+#include "database/server/OdbcConnectionString.h"
 #include "database/server/OpenTransactionRollback.h"
+#include "database/server/PostgreSqlPasswordCheck.h"
+#include "database/server/ServerConnectionLoss.h"
 #include "database/server/ServerErrorText.h"
+#include "database/server/ServerHostList.h"
 #include "database/server/SqlServerArguments.h"
 #include "database/server/SqlServerTimeValues.h"
-#include "database/SecretMemory.h"
-#include "database/server/PostgreSqlPasswordCheck.h"
-#include "SqlResultReader.h"
-#include "database/server/ServerConnectionLoss.h"
-#include "database/server/ServerHostList.h"
+#include "database/SqlResultReader.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>

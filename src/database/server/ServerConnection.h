@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DatabaseSettings.h"
-#include "DbSession.h"
+#include "database/DatabaseSettings.h"
+#include "database/DbSession.h"
 
 #include <QHash>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "ServerSchema.h"
+#include "database/server/ServerSchema.h"
 
-#include "ServerConnection.h"
+#include "database/server/ServerConnection.h"
 
 #include <QFile>
 #include <QSqlDatabase>

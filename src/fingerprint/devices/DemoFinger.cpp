@@ -1,4 +1,4 @@
-#include "DemoFinger.h"
+#include "fingerprint/devices/DemoFinger.h"
 
 namespace {
 std::uint64_t fnv1a(const QByteArray &bytes)

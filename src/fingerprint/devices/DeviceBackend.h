@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReaderDevice.h"
+#include "fingerprint/devices/ReaderDevice.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
 // libfprint's headers come first: GLib uses "signals" as a name, which Qt defines as a macro.
 #include <fprint.h>
 
-#include "LibfprintReader.h"
+#include "fingerprint/devices/LibfprintReader.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceBackend.h"
+#include "fingerprint/devices/DeviceBackend.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ReaderDevice.h"
+#include "fingerprint/devices/ReaderDevice.h"
 
 namespace fpsdk {
 

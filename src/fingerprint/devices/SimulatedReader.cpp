@@ -1,4 +1,4 @@
-#include "SimulatedReader.h"
+#include "fingerprint/devices/SimulatedReader.h"
 
 #include <QFile>
 #include <QFileInfo>

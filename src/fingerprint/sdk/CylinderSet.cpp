@@ -1,4 +1,4 @@
-#include "CylinderSet.h"
+#include "fingerprint/sdk/CylinderSet.h"
 
 #include <algorithm>
 #include <cmath>

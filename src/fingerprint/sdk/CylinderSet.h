@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Minutia.h"
+#include "fingerprint/sdk/Minutia.h"
 
 #include <array>
 #include <cstdint>

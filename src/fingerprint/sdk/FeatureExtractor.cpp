@@ -1,13 +1,13 @@
-#include "FeatureExtractor.h"
+#include "fingerprint/sdk/FeatureExtractor.h"
 
-#include "GaborEnhancer.h"
-#include "ImageFilters.h"
-#include "MinutiaeDetector.h"
-#include "OrientationField.h"
-#include "RidgeFrequency.h"
-#include "SampleAnalysis.h"
-#include "Segmentation.h"
-#include "Thinning.h"
+#include "fingerprint/sdk/GaborEnhancer.h"
+#include "fingerprint/sdk/ImageFilters.h"
+#include "fingerprint/sdk/MinutiaeDetector.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/RidgeFrequency.h"
+#include "fingerprint/sdk/SampleAnalysis.h"
+#include "fingerprint/sdk/Segmentation.h"
+#include "fingerprint/sdk/Thinning.h"
 
 #include <cstddef>
 

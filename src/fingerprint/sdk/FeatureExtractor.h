@@ -1,10 +1,10 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "Minutia.h"
-#include "Sample.h"
-#include "Status.h"
-#include "Template.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/Minutia.h"
+#include "fingerprint/sdk/Sample.h"
+#include "fingerprint/sdk/Status.h"
+#include "fingerprint/sdk/Template.h"
 
 namespace fpsdk {
 

@@ -29,10 +29,10 @@
 // Templates are cheap to copy (shared, immutable content); everything here runs on the caller's
 // thread and keeps no global state apart from constant lookup tables.
 
-#include "FeatureExtractor.h"
-#include "RawSample.h"
-#include "RawSampleProcessor.h"
-#include "Sample.h"
-#include "Status.h"
-#include "Template.h"
-#include "Verifier.h"
+#include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/RawSample.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/Sample.h"
+#include "fingerprint/sdk/Status.h"
+#include "fingerprint/sdk/Template.h"
+#include "fingerprint/sdk/Verifier.h"

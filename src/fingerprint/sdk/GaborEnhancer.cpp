@@ -1,5 +1,5 @@
-#include "GaborEnhancer.h"
-#include "ScratchBuffer.h"
+#include "fingerprint/sdk/GaborEnhancer.h"
+#include "fingerprint/sdk/ScratchBuffer.h"
 
 #include <algorithm>
 #include <array>

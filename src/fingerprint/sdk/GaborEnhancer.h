@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "OrientationField.h"
-#include "RidgeFrequency.h"
-#include "Segmentation.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/RidgeFrequency.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "ImageFilters.h"
-#include "ScratchBuffer.h"
+#include "fingerprint/sdk/ImageFilters.h"
+#include "fingerprint/sdk/ScratchBuffer.h"
 
 #include <algorithm>
 #include <cmath>

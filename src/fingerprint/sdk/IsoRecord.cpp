@@ -1,4 +1,4 @@
-#include "IsoRecord.h"
+#include "fingerprint/sdk/IsoRecord.h"
 
 #include <algorithm>
 #include <cmath>

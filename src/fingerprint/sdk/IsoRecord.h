@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Minutia.h"
-#include "Status.h"
+#include "fingerprint/sdk/Minutia.h"
+#include "fingerprint/sdk/Status.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "MatcherStages.h"
+#include "fingerprint/sdk/MatcherStages.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // asked of wideInstructions() on every call, so no stage depends on the order in which the
 // files' globals are set up.
 
-#include "CylinderSet.h"
+#include "fingerprint/sdk/CylinderSet.h"
 
 #include <bit>
 #include <cstddef>

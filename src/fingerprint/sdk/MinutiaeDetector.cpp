@@ -1,4 +1,4 @@
-#include "MinutiaeDetector.h"
+#include "fingerprint/sdk/MinutiaeDetector.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "Minutia.h"
-#include "OrientationField.h"
-#include "RidgeFrequency.h"
-#include "Segmentation.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/Minutia.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/RidgeFrequency.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 #include <vector>
 

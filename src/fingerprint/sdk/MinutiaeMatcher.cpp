@@ -1,6 +1,6 @@
-#include "MinutiaeMatcher.h"
+#include "fingerprint/sdk/MinutiaeMatcher.h"
 
-#include "MatcherStages.h"
+#include "fingerprint/sdk/MatcherStages.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CylinderSet.h"
+#include "fingerprint/sdk/CylinderSet.h"
 
 namespace fpsdk {
 

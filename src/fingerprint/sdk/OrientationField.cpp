@@ -1,6 +1,6 @@
-#include "OrientationField.h"
+#include "fingerprint/sdk/OrientationField.h"
 
-#include "ImageFilters.h"
+#include "fingerprint/sdk/ImageFilters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GreyImage.h"
+#include "fingerprint/sdk/GreyImage.h"
 
 namespace fpsdk {
 

@@ -1,4 +1,4 @@
-#include "RawSample.h"
+#include "fingerprint/sdk/RawSample.h"
 
 #include <QFile>
 #include <QImage>

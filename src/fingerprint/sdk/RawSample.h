@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "Status.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/Status.h"
 
 #include <QString>
 

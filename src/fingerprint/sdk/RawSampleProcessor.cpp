@@ -1,9 +1,9 @@
-#include "RawSampleProcessor.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
 
-#include "ImageFilters.h"
-#include "OrientationField.h"
-#include "SampleAnalysis.h"
-#include "Segmentation.h"
+#include "fingerprint/sdk/ImageFilters.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/SampleAnalysis.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RawSample.h"
-#include "Sample.h"
-#include "Status.h"
+#include "fingerprint/sdk/RawSample.h"
+#include "fingerprint/sdk/Sample.h"
+#include "fingerprint/sdk/Status.h"
 
 namespace fpsdk {
 

@@ -1,6 +1,6 @@
-#include "RidgeFrequency.h"
+#include "fingerprint/sdk/RidgeFrequency.h"
 
-#include "ImageFilters.h"
+#include "fingerprint/sdk/ImageFilters.h"
 
 #include <algorithm>
 #include <cmath>

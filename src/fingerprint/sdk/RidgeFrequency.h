@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "OrientationField.h"
-#include "Segmentation.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 namespace fpsdk {
 

@@ -1,4 +1,4 @@
-#include "Sample.h"
+#include "fingerprint/sdk/Sample.h"
 
 #include <QPainter>
 

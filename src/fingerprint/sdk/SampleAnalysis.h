@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrientationField.h"
-#include "Segmentation.h"
+#include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 namespace fpsdk {
 

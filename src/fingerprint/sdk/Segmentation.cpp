@@ -1,4 +1,4 @@
-#include "Segmentation.h"
+#include "fingerprint/sdk/Segmentation.h"
 
 #include <algorithm>
 #include <cmath>

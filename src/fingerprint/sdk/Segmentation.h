@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GreyImage.h"
-#include "OrientationField.h"
+#include "fingerprint/sdk/GreyImage.h"
+#include "fingerprint/sdk/OrientationField.h"
 
 namespace fpsdk {
 

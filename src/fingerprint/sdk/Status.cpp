@@ -1,4 +1,4 @@
-#include "Status.h"
+#include "fingerprint/sdk/Status.h"
 
 namespace fpsdk {
 

@@ -1,6 +1,6 @@
-#include "Template.h"
+#include "fingerprint/sdk/Template.h"
 
-#include "IsoRecord.h"
+#include "fingerprint/sdk/IsoRecord.h"
 
 namespace fpsdk {
 

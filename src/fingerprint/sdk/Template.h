@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CylinderSet.h"
-#include "Minutia.h"
-#include "Status.h"
+#include "fingerprint/sdk/CylinderSet.h"
+#include "fingerprint/sdk/Minutia.h"
+#include "fingerprint/sdk/Status.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "Thinning.h"
-#include "ScratchBuffer.h"
+#include "fingerprint/sdk/ScratchBuffer.h"
+#include "fingerprint/sdk/Thinning.h"
 
 #include <algorithm>
 #include <cstdint>

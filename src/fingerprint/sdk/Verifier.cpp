@@ -1,6 +1,6 @@
-#include "Verifier.h"
+#include "fingerprint/sdk/Verifier.h"
 
-#include "MinutiaeMatcher.h"
+#include "fingerprint/sdk/MinutiaeMatcher.h"
 
 namespace fpsdk {
 

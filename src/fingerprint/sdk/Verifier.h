@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Template.h"
+#include "fingerprint/sdk/Template.h"
 
 namespace fpsdk {
 

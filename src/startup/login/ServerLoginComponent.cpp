@@ -1,8 +1,8 @@
-#include "ServerLoginComponent.h"
+#include "startup/login/ServerLoginComponent.h"
 
-#include "ConnectionOpener.h"
-#include "SignInDialog.h"
+#include "database/ConnectionOpener.h"
 #include "database/SecretMemory.h"
+#include "startup/login/SignInDialog.h"
 
 ServerLoginComponent::ServerLoginComponent(ConnectionOpener &opener, QString server, DialogRunner runDialog)
     : m_opener(opener), m_server(std::move(server)), m_runDialog(std::move(runDialog))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginComponent.h"
+#include "database/LoginComponent.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "SignInDialog.h"
+#include "startup/login/SignInDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

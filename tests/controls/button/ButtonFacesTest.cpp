@@ -1,8 +1,8 @@
-#include "ButtonFaces.h"
-#include "ButtonPalette.h"
-#include "ButtonShape.h"
-#include "RasterSurface.h"
-#include "ShadeColor.h"
+#include "controls/button/ButtonFaces.h"
+#include "controls/button/ButtonPalette.h"
+#include "controls/button/ButtonShape.h"
+#include "controls/button/ShadeColor.h"
+#include "controls/raster/RasterSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FormHost.h"
-#include "ImageList.h"
-#include "RecordingMessageBoxes.h"
-#include "TarnixButton.h"
+#include "controls/button/TarnixButton.h"
+#include "controls/FormHost.h"
+#include "controls/ImageList.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ButtonShape.h"
+#include "controls/button/ButtonShape.h"
 
 #include <gtest/gtest.h>
 

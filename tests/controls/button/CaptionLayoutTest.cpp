@@ -1,5 +1,5 @@
-#include "CaptionLayout.h"
-#include "FixedMeasurer.h"
+#include "controls/button/CaptionLayout.h"
+#include "controls/button/FixedMeasurer.h"
 
 #include <gtest/gtest.h>
 

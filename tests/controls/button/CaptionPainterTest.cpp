@@ -1,5 +1,5 @@
-#include "CaptionPainter.h"
-#include "RasterSurface.h"
+#include "controls/button/CaptionPainter.h"
+#include "controls/raster/RasterSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextMeasurer.h"
+#include "controls/button/TextMeasurer.h"
 
 // Every character is charWidth wide; lines are lineHeight high.
 class FixedMeasurer : public TextMeasurer

@@ -1,5 +1,5 @@
-#include "ButtonPalette.h"
-#include "ShadeColor.h"
+#include "controls/button/ButtonPalette.h"
+#include "controls/button/ShadeColor.h"
 
 #include <gtest/gtest.h>
 

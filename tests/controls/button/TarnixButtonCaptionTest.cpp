@@ -1,5 +1,5 @@
-#include "ButtonFixture.h"
-#include "ShadeColor.h"
+#include "controls/button/ButtonFixture.h"
+#include "controls/button/ShadeColor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ButtonFixture.h"
+#include "controls/button/ButtonFixture.h"
 
 #include <QCursor>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "ButtonFixture.h"
-#include "GraphicsMode.h"
-#include "PropertyBag.h"
-#include "SystemColors.h"
+#include "controls/button/ButtonFixture.h"
+#include "controls/button/GraphicsMode.h"
+#include "controls/button/SystemColors.h"
+#include "controls/PropertyBag.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FormHost.h"
-#include "RecordingMessageBoxes.h"
-#include "stClock.h"
+#include "controls/clock/stClock.h"
+#include "controls/FormHost.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

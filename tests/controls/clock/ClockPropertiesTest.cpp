@@ -1,6 +1,6 @@
-#include "ClockFixture.h"
+#include "controls/clock/ClockFixture.h"
 
-#include "PropertyBag.h"
+#include "controls/PropertyBag.h"
 
 #include <QMetaClassInfo>
 #include <QMetaProperty>

@@ -1,4 +1,4 @@
-#include "ClockFixture.h"
+#include "controls/clock/ClockFixture.h"
 
 #include <QSignalSpy>
 

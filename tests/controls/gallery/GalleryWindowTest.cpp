@@ -1,10 +1,10 @@
-#include "GalleryWindow.h"
+#include "dtr-controls/GalleryWindow.h"
 
-#include "FormFile.h"
-#include "FormHost.h"
+#include "controls/FormFile.h"
+#include "controls/FormHost.h"
 
-#include "TarnixButton.h"
-#include "stClock.h"
+#include "controls/button/TarnixButton.h"
+#include "controls/clock/stClock.h"
 
 #include <QFile>
 #include <QListWidget>

@@ -1,9 +1,9 @@
-#include "FormHost.h"
-#include "HostedControl.h"
-#include "ImageList.h"
-#include "MessageBoxes.h"
-#include "PropertyBag.h"
-#include "RecordingMessageBoxes.h"
+#include "controls/FormHost.h"
+#include "controls/HostedControl.h"
+#include "controls/ImageList.h"
+#include "controls/MessageBoxes.h"
+#include "controls/PropertyBag.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "FormFile.h"
-#include "PropertyBag.h"
+#include "controls/FormFile.h"
+#include "controls/PropertyBag.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RecordingMessageBoxes.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 void RecordingMessageBoxes::showMessage(const QString &text, MessageIcon icon, const QString &title)
 {

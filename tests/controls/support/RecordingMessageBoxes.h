@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBoxes.h"
+#include "controls/MessageBoxes.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 // The PAYROLL contract: every procedure and query the kiosk uses, with the same
 // arguments, result columns and refusals on every backend. Runs against the
 // embedded file always and against PostgreSQL whenever a server is given.
-#include "ConnectionRule.h"
-#include "ControlCode.h"
-#include "PayrollUnderTest.h"
-#include "SqlTimeKeepingDatabase.h"
+#include "database/ConnectionRule.h"
+#include "database/contract/PayrollUnderTest.h"
+#include "database/ControlCode.h"
+#include "database/SqlTimeKeepingDatabase.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // The EDP office's operations of the administration interface, each on the
 // embedded file and on PostgreSQL (when a server is given): the same results
 // and the same refusals.
-#include "PayrollUnderTest.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "database/contract/PayrollUnderTest.h"
 
 #include <gtest/gtest.h>
 #include <map>

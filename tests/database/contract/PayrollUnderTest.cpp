@@ -1,8 +1,8 @@
-#include "PayrollUnderTest.h"
+#include "database/contract/PayrollUnderTest.h"
 
-#include "EmbeddedConnection.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The embedded file under a kiosk that runs for months: other processes writing to the same
 // file at the same moment, and the file deleted, moved or replaced while the kiosk has it open.
-#include "ControlCode.h"
-#include "DatabaseOpener.h"
-#include "EmbeddedConnection.h"
-#include "EmbeddedProcedures.h"
-#include "TempPayrollFile.h"
+#include "database/ControlCode.h"
+#include "database/DatabaseOpener.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "database/embedded/EmbeddedProcedures.h"
+#include "support/TempPayrollFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

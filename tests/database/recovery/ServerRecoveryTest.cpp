@@ -2,14 +2,14 @@
 // through in months: a restart, a session ended by an administrator, a connection that drops
 // while a save is under way, a server process that stops answering, a transaction-mode pooler.
 // Each on a private PostgreSQL server (the shared one must not be disturbed).
-#include "ControlCode.h"
-#include "DatabaseOpener.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "TestServers.h"
+#include "database/ControlCode.h"
+#include "database/DatabaseOpener.h"
 #include "database/ReconnectingSession.h"
 #include "database/server/DeadlineSession.h"
+#include "database/server/ServerConnection.h"
 #include "database/server/ServerHostList.h"
+#include "database/server/ServerSchema.h"
+#include "support/TestServers.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -2,13 +2,13 @@
 // real sign-ons with hostile passwords, the statement timeout and a server
 // that stops under a running client. The parts that need a server run when
 // one is given (scripts/with-postgres).
-#include "ConnectionRule.h"
-#include "ControlCode.h"
-#include "OdbcConnectionString.h"
-#include "ServerConnection.h"
-#include "ServerSchema.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TestServers.h"
+#include "database/ConnectionRule.h"
+#include "database/ControlCode.h"
+#include "database/server/OdbcConnectionString.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

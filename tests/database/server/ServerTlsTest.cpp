@@ -2,9 +2,9 @@
 // the drivers, a verified connection to the test server (wrong authority, wrong
 // name, plain-text server refused), and fake servers that ask for a cleartext
 // password and must receive nothing.
-#include "TestServers.h"
 #include "database/server/OdbcConnectionString.h"
 #include "database/server/ServerConnection.h"
+#include "support/TestServers.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The reader backends on real components: the simulated reader's socket, and
 // libfprint with its virtual-image driver fed through a Unix socket.
-#include "LibfprintReader.h"
-#include "SimulatedReader.h"
+#include "fingerprint/devices/LibfprintReader.h"
+#include "fingerprint/devices/SimulatedReader.h"
 
 #include <QDir>
 #include <QFileInfo>

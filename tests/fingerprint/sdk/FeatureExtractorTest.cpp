@@ -1,13 +1,13 @@
-#include "SampleSets.h"
+#include "fingerprint/sdk/SampleSets.h"
 
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/GaborEnhancer.h"
 #include "fingerprint/sdk/ImageFilters.h"
 #include "fingerprint/sdk/MinutiaeDetector.h"
 #include "fingerprint/sdk/OrientationField.h"
+#include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/RidgeFrequency.h"
 #include "fingerprint/sdk/Segmentation.h"
-#include "fingerprint/sdk/RawSampleProcessor.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "SampleSets.h"
+#include "fingerprint/sdk/SampleSets.h"
 
 #include "fingerprint/sdk/IsoRecord.h"
 #include "fingerprint/sdk/Template.h"

@@ -1,4 +1,4 @@
-#include "SampleSets.h"
+#include "fingerprint/sdk/SampleSets.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "SampleSets.h"
+#include "fingerprint/sdk/SampleSets.h"
 
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"

@@ -1,13 +1,13 @@
 // Connection mode "1" with the real sign-in component and its dialog, scripted
 // as a user would fill it in, against a real embedded file standing in for the
 // server (the opener plays the server's password check).
-#include "ConnectionOpener.h"
-#include "EmbeddedConnection.h"
-#include "RecordingMessageBoxService.h"
-#include "ServerLoginComponent.h"
-#include "SignInDialog.h"
-#include "TempPayrollFile.h"
-#include "modConnection.h"
+#include "database/ConnectionOpener.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "startup/login/ServerLoginComponent.h"
+#include "startup/login/SignInDialog.h"
+#include "startup/modConnection.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TempPayrollFile.h"
 
 #include <QApplication>
 #include <QLabel>

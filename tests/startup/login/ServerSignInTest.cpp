@@ -1,14 +1,14 @@
 // Connection mode "1" against a real PostgreSQL server (when one is given:
 // scripts/with-postgres): the server checks each login's password, and the
 // department comes from tbcKioskUser.
-#include "DatabaseOpener.h"
-#include "RecordingMessageBoxService.h"
-#include "ServerConnection.h"
-#include "ServerLoginComponent.h"
-#include "ServerSchema.h"
-#include "SignInDialog.h"
-#include "TestServers.h"
-#include "modConnection.h"
+#include "database/DatabaseOpener.h"
+#include "database/server/ServerConnection.h"
+#include "database/server/ServerSchema.h"
+#include "startup/login/ServerLoginComponent.h"
+#include "startup/login/SignInDialog.h"
+#include "startup/modConnection.h"
+#include "support/RecordingMessageBoxService.h"
+#include "support/TestServers.h"
 
 #include <QCoreApplication>
 #include <QLabel>

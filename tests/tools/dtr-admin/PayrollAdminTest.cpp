@@ -1,7 +1,7 @@
-#include "CsvReader.h"
-#include "DemoCompany.h"
-#include "EmbeddedConnection.h"
-#include "PayrollAdmin.h"
+#include "database/embedded/EmbeddedConnection.h"
+#include "dtr-admin/CsvReader.h"
+#include "dtr-admin/DemoCompany.h"
+#include "dtr-admin/PayrollAdmin.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
 // dtr-admin on a PostgreSQL server (when one is given: scripts/with-postgres).
-#include "ConnectionRule.h"
-#include "DemoCompany.h"
-#include "ServerAdmin.h"
-#include "ServerConnection.h"
-#include "SqlTimeKeepingDatabase.h"
-#include "TestServers.h"
+#include "database/ConnectionRule.h"
+#include "database/server/ServerConnection.h"
+#include "database/SqlTimeKeepingDatabase.h"
+#include "dtr-admin/DemoCompany.h"
+#include "dtr-admin/ServerAdmin.h"
+#include "support/TestServers.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
