@@ -1,5 +1,7 @@
 // dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
 #include "DtrVersion.h"
+#include "logging/LogCategories.h"
+#include "logging/SystemLog.h"
 #include "database/DatabaseOpener.h"
 #include "dtr-kiosk/KioskApplication.h"
 #include "platform/QtMessageBoxService.h"
@@ -8,6 +10,7 @@
 #include "startup/SettingsLoader.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -17,6 +20,7 @@ int main(int argc, char *argv[])
 {
     if (printVersionWhenAsked(argc, argv, "dtr-kiosk"))
         return 0;
+    installSystemLog("dtr-kiosk");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
     // No display name: the window system would add it to every title, and the
@@ -33,7 +37,7 @@ int main(int argc, char *argv[])
     QtMessageBoxService boxes;
     const SettingsLoadResult loaded = loadStartupSettings(arguments);
     if (!loaded.ok()) {
-        std::fprintf(stderr, "dtr-kiosk: %s\n", qPrintable(loaded.error));
+        qCCritical(lcStartup).noquote() << loaded.error;
         boxes.show(loaded.error, MessageIcon::Critical, QStringLiteral("Message"));
         return 2;
     }
@@ -42,7 +46,7 @@ int main(int argc, char *argv[])
     // Connection mode "1": the server checks the sign-in; the embedded file has no logins to check.
     auto signIn = [&]() -> std::unique_ptr<LoginComponent> {
         if (loaded.settings.database.kind == DatabaseSettings::Kind::Embedded) {
-            std::fputs("dtr-kiosk: connection mode 1 needs a server database (DatabaseKind)\n", stderr);
+            qCCritical(lcStartup) << "connection mode 1 needs a server database (DatabaseKind)";
             return nullptr;
         }
         return std::make_unique<ServerLoginComponent>(opener, loaded.settings.database.server);
@@ -51,10 +55,23 @@ int main(int argc, char *argv[])
     KioskApplication kiosk(loaded.settings, connection, boxes);
     if (!connection.Main([&] { kiosk.showMainForm(); })) {
         if (!connection.connectionError().isEmpty())
-            std::fprintf(stderr, "dtr-kiosk: %s\n", qPrintable(connection.connectionError()));
+            qCCritical(lcStartup).noquote() << connection.connectionError();
         return 1;
     }
-    if (qEnvironmentVariableIsSet("DTR_STARTUP_PROBE")) {
+    if (qgetenv("DTR_STARTUP_PROBE") == "window") {
+        // The package check: how the window system shows the kiosk's window, a few seconds in.
+        QTimer::singleShot(3000, &app, [] {
+            const QWidget *window = QApplication::activeWindow();
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            for (auto it = windows.begin(); !window && it != windows.end(); ++it)
+                window = (*it)->isVisible() ? *it : nullptr;
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            if (window && screen)
+                std::printf("window %dx%d full-screen=%d screen %dx%d\n", window->width(), window->height(),
+                            window->isFullScreen() ? 1 : 0, screen->geometry().width(), screen->geometry().height());
+            std::fflush(stdout);
+        });
+    } else if (qEnvironmentVariableIsSet("DTR_STARTUP_PROBE")) {
         // The start-up benchmark: say when the window is shown and painted, then end.
         QTimer::singleShot(0, &app, [] {
             QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include "kiosk/KioskContext.h"
 #include "kiosk/StatusLine.h"
 #include "platform/PictureLoader.h"
+#include "logging/LogCategories.h"
 
 #include <QDebug>
 
@@ -26,7 +27,7 @@ bool EmployeeLookup::LookupEmployee()
     const DbResult<DbRecordSet> found =
         m_context.services.database.lookupEmployee(m_context.rules.employeeTable, m_context.rules.employeeKey, E);
     if (!found.ok()) {
-        qWarning().noquote() << "Employee lookup failed:" << found.status.description();
+        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << found.status.description();
         m_context.state.lookupFailed = true;
         StatusLine(screen.lblInfo).alert(kFault);
         return false;

@@ -9,6 +9,7 @@
 #include "platform/MessageBoxService.h"
 #include "platform/PendingEvents.h"
 #include "platform/SpeakingCharacter.h"
+#include "logging/LogCategories.h"
 
 #include <QDebug>
 
@@ -25,12 +26,12 @@ void PunchRecording::SavePunch(TransactionKind Transaction)
     const DbStatus saved = m_context.services.database.saveHandPunch(punch);
     bool ok = saved.ok();
     if (!ok)
-        qWarning().noquote() << "The punch was not saved:" << saved.description();
+        qCCritical(lcDatabase).noquote() << "The punch was not saved:" << saved.description();
     if (ok) {
         const DbStatus loaded = m_context.workflow.LoadEmployeeLogs(QString());
         ok = loaded.ok();
         if (!ok)
-            qWarning().noquote() << "The recent punches could not be reloaded:" << loaded.description();
+            qCWarning(lcDatabase).noquote() << "The recent punches could not be reloaded:" << loaded.description();
         else
             m_context.workflow.FormatLogsGrid();
     }
@@ -49,7 +50,7 @@ bool PunchRecording::announce(TransactionKind Transaction)
     status.setBackColor(StatusLine::kSuccess);
     SpeakingCharacter *genie = m_context.state.Genie;
     if (!genie) {
-        qWarning() << "The character was never loaded: the punch is announced on the status line only.";
+        qCWarning(lcKiosk) << "The character was never loaded: the punch is announced on the status line only.";
         return false;
     }
     if (!genie->show().ok())

@@ -5,6 +5,7 @@
 #include "kiosk/StatusLine.h"
 #include "platform/LocalClock.h"
 #include "platform/PendingEvents.h"
+#include "logging/LogCategories.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -81,7 +82,7 @@ bool PunchValidation::CheckLastPunch(TransactionKind Transaction)
     const DbResult<DbRecordSet> last = m_context.services.database.getEmployeeLastHandPunch(E);
     if (!last.ok()) {
         // Nothing is saved without knowing the last punch.
-        qWarning().noquote() << "Last punch could not be read:" << last.status.description();
+        qCWarning(lcDatabase).noquote() << "Last punch could not be read:" << last.status.description();
         StatusLine(screen.lblInfo).alert(kFault);
         m_context.timers.tmrList->setEnabled(true);
         return false;

@@ -5,6 +5,7 @@
 #include "kiosk/KioskContext.h"
 #include "kiosk/StatusLine.h"
 #include "platform/LocalClock.h"
+#include "logging/LogCategories.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -56,7 +57,7 @@ void TimeRecordInquiry::ShowDailyTimeRecord()
     if (prepared.ok())
         record = database.dtrInquery(E);
     if (!prepared.ok() || !record.ok()) {
-        qWarning().noquote() << "The daily time record could not be read:"
+        qCWarning(lcDatabase).noquote() << "The daily time record could not be read:"
                              << (prepared.ok() ? record.status.description() : prepared.description());
         StatusLine(screen.lblInfo).alert(kFault);
         return;

@@ -1,6 +1,7 @@
 #include "startup/modTime.h"
 
 #include "database/TimeKeepingDatabase.h"
+#include "logging/LogCategories.h"
 #include "platform/MessageBoxService.h"
 #include "platform/SystemClockSetter.h"
 
@@ -36,6 +37,8 @@ void modTime::SetTimeFromServer()
         server = toDateTime(result.value.value(0, QStringLiteral("ServerDateTime")));
     }
     if (!result.ok() || (!result.value.isEmpty() && !server.isValid())) {
+        qCWarning(lcClock).noquote() << "The server's time could not be read:"
+                                     << (result.ok() ? QStringLiteral("not a date and time") : result.status.description());
         m_boxes.show(QStringLiteral("Problem encountered while retrieving server time. Please contact EDP."),
                      MessageIcon::Critical, applicationTitle());
         return;

@@ -1,7 +1,9 @@
 // libfprint's headers come first: GLib uses "signals" as a name, which Qt defines as a macro.
 #include <fprint.h>
+#include <gio/gio.h>
 
 #include "fingerprint/devices/LibfprintReader.h"
+#include "logging/LogCategories.h"
 
 #include <QPointer>
 
@@ -60,8 +62,10 @@ void LibfprintReaderDevice::onOpened(GObject *source, GAsyncResult *result, void
     std::unique_ptr<CallbackGuard> guard(static_cast<CallbackGuard *>(data));
     GError *error = nullptr;
     const gboolean opened = fp_device_open_finish(FP_DEVICE(source), result, &error);
-    if (error)
+    if (error) {
+        qCWarning(lcReader) << "The fingerprint reader could not be opened:" << error->message;
         g_error_free(error);
+    }
     if (opened && guard->reader)
         guard->reader->startCapture();
 }
@@ -95,8 +99,11 @@ void LibfprintReaderDevice::onCaptured(GObject *source, GAsyncResult *result, vo
     } else if (error) {
         // A retry (finger too short, off centre) is no sample; cancellation or a
         // hard error ends the loop.
-        if (error->domain != FP_DEVICE_RETRY)
+        if (error->domain != FP_DEVICE_RETRY) {
             keepCapturing = false;
+            if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                qCWarning(lcReader) << "The fingerprint reader failed:" << error->message;
+        }
         g_error_free(error);
     }
     // The signal's receiver may have released the reader.

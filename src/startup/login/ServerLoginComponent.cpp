@@ -2,6 +2,7 @@
 
 #include "database/ConnectionOpener.h"
 #include "database/SecretMemory.h"
+#include "logging/LogCategories.h"
 #include "startup/login/SignInDialog.h"
 
 ServerLoginComponent::ServerLoginComponent(ConnectionOpener &opener, QString server, DialogRunner runDialog)
@@ -29,8 +30,10 @@ QString ServerLoginComponent::attempt(const QString &user, const QString &passwo
     m_session.reset();
     SecretMemory::keepOutOfCoreDumps(); // a typed password is a secret in this process from now on
     auto opened = m_opener.open(m_server, user, QStringLiteral("PAYROLL"), password);
-    if (!opened.ok() || !opened.value)
+    if (!opened.ok() || !opened.value) {
+        qCWarning(lcStartup).noquote() << "Sign-in of" << user << "refused:" << opened.status.description();
         return QStringLiteral("Sign-in failed: %1").arg(opened.status.description());
+    }
 
     const auto rows = opened.value->query(QStringLiteral("SELECT DeptCode FROM tbcKioskUser WHERE UserName = ?"),
                                           {user});
