@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWidget>
 #include <QSysInfo>
 #include <QTimer>
 

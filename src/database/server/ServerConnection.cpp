@@ -93,7 +93,7 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("No database server is set."));
     if (settings.kind == DatabaseSettings::Kind::SqlServer && settings.server.contains(QLatin1Char(',')))
         return openFirstOf(settings, database, user, password, hostName, timeouts);
-    const DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
+    DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
     if (settings.kind == DatabaseSettings::Kind::PostgreSql && settings.tls == DatabaseSettings::Tls::Off) {

@@ -284,8 +284,9 @@ TEST(ReaderLinkTest, OpeningAndDeviceEvents)
         EXPECT_EQ(link.currentReader() != nullptr, c.subscribed) << c.name;
         if (backend.created && c.readers > 0) {
             EXPECT_EQ(backend.created->m_readers[0]->subscribedWith, 2) << c.name;
-            if (c.readers > 1)
+            if (c.readers > 1) {
                 EXPECT_EQ(backend.created->m_readers[1]->subscribedWith, 0) << c.name;
+            }
             host.captions.clear();
             emit backend.created->DeviceDisconnected(QStringLiteral("FAKE-1"));
             emit backend.created->DeviceConnected(QStringLiteral("FAKE-1"));

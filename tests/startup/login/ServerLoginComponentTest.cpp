@@ -85,8 +85,9 @@ protected:
                 if (dialog.result() == QDialog::Accepted)
                     return;
                 messages << dialog.findChild<QLabel *>(QStringLiteral("lblMessage"))->text();
-                if (!step.user.isEmpty()) // a refused password is not left in the box
+                if (!step.user.isEmpty()) { // a refused password is not left in the box
                     EXPECT_TRUE(dialog.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->text().isEmpty());
+                }
             }
         };
     }
