@@ -110,8 +110,11 @@ protected:
     std::unique_ptr<DbSession> kiosk(const QString &host = kHost, int port = 0)
     {
         DatabaseSettings target = settings();
-        if (port)
+        if (port) {
+            // The pooler: no TLS towards its clients here, and none has channel binding.
             target.port = port;
+            target.tls = DatabaseSettings::Tls::Off;
+        }
         DatabaseOpener opener(target, host);
         auto opened = opener.open(target.server, target.user, QStringLiteral("PAYROLL"), target.password);
         EXPECT_TRUE(opened.ok()) << opened.status.description().toStdString();
@@ -296,16 +299,17 @@ TEST(ServerFailover, NextAccessFindsThePromotedStandby)
     servers.start(QStringLiteral(DTR_WITH_POSTGRES),
                   {QStringLiteral(DTR_WITH_STANDBY), QStringLiteral("sh"), QStringLiteral("-c"),
                    QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD $DTR_TEST_PG_BINDIR $DTR_TEST_PG_DATADIR "
-                                  "$DTR_TEST_PG_STANDBY_PORT $DTR_TEST_PG_STANDBY_DATADIR\"; read stop")});
+                                  "$DTR_TEST_PG_STANDBY_PORT $DTR_TEST_PG_STANDBY_DATADIR $DTR_TEST_PG_CAFILE\"; read stop")});
     ASSERT_TRUE(servers.waitForReadyRead(120000)) << "the primary and standby did not start";
     const QStringList line = QString::fromUtf8(servers.readLine()).trimmed().split(QLatin1Char(' '));
-    ASSERT_EQ(line.size(), 6);
+    ASSERT_EQ(line.size(), 7);
     DatabaseSettings primary;
     primary.kind = DatabaseSettings::Kind::PostgreSql;
     primary.server = QStringLiteral("127.0.0.1");
     primary.port = line.at(0).toInt();
     primary.user = QStringLiteral("postgres");
     primary.password = line.at(1);
+    primary.caFile = line.at(6);
     auto pgCtl = [&](const QString &dataDir, const QStringList &what) {
         QStringList command{line.at(2) + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dataDir, QStringLiteral("-w")};
         command += what;
