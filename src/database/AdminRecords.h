@@ -60,6 +60,17 @@ struct PunchRecord
     QString departmentCode;
 };
 
+// A punch as the time sheet reads it: who, when and which way, with the employee's names.
+struct PunchTime
+{
+    QString empNum;
+    QDateTime transDate;
+    bool timeIn = false; // TransType "1"; anything else is an OUT
+    QString lastName;
+    QString firstName;
+    QString departmentCode;
+};
+
 // Where the next page of punches starts, newest first: after (transDate, id).
 struct PunchPageCursor
 {

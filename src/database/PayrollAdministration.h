@@ -100,7 +100,9 @@ public:
     // One page of the filter's punches, newest first, starting after cursor; fails on a bad period
     // or with the database's text.
     virtual DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) = 0;
-    // Every punch of the filter, oldest first, fetched a day at a time; visit returns false to
-    // stop (then this fails with "Cancelled."). Fails on a bad period or with the database's text.
-    virtual DbStatus forEachPunch(const PunchFilter &filter, const std::function<bool(const PunchRecord &)> &visit) = 0;
+    // Every punch of the filter as the time sheet reads it, oldest first (one employee's at once,
+    // everyone's a day at a time); visit returns false to stop (then this fails with "Cancelled.").
+    // Fails on a bad period or with the database's text.
+    virtual DbStatus forEachPunchTime(const PunchFilter &filter,
+                                      const std::function<bool(const PunchTime &)> &visit) = 0;
 };

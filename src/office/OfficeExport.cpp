@@ -8,7 +8,45 @@ namespace OfficeExport {
 namespace {
 
 const QString kCancelled = QStringLiteral("Cancelled.");
-const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+void appendDigits(QString &out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = char('0' + value % 10);
+    out += QLatin1StringView(digits, width);
+}
+
+// "yyyy-MM-dd", or "yyyy-MM-dd HH:mm:ss" with a time; nothing for an invalid one. Written by
+// hand: an export of everyone's month writes hundreds of thousands of them.
+QString dateText(QDate date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(Qt::ISODate);
+    QString text;
+    text.reserve(10);
+    appendDigits(text, date.year(), 4);
+    text += QLatin1Char('-');
+    appendDigits(text, date.month(), 2);
+    text += QLatin1Char('-');
+    appendDigits(text, date.day(), 2);
+    return text;
+}
+
+QString timeText(const QDateTime &t)
+{
+    if (!t.isValid())
+        return QString();
+    QString text = dateText(t.date());
+    const QTime time = t.time();
+    text += QLatin1Char(' ');
+    appendDigits(text, time.hour(), 2);
+    text += QLatin1Char(':');
+    appendDigits(text, time.minute(), 2);
+    text += QLatin1Char(':');
+    appendDigits(text, time.second(), 2);
+    return text;
+}
 
 DbStatus flush(QIODevice &out, QString &buffer)
 {
@@ -61,9 +99,9 @@ DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter
         if (!page.ok())
             return page.status;
         for (const PunchRecord &p : page.value.rows)
-            buffer += csvRecord({p.empNum, p.lastName, p.firstName, p.departmentCode, p.transDate.toString(kTime),
-                                 p.transType, punchName(p.transType), p.controlCode, p.terminal,
-                                 p.entryDate.toString(kTime)});
+            appendCsvRecord(buffer, {p.empNum, p.lastName, p.firstName, p.departmentCode, timeText(p.transDate),
+                                     p.transType, punchName(p.transType), p.controlCode, p.terminal,
+                                     timeText(p.entryDate)});
         done += page.value.rows.size();
         const DbStatus written = flush(out, buffer);
         if (!written.ok())
@@ -81,7 +119,7 @@ DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const
 {
     TimeSheetBuilder builder(filter.from, filter.to);
     qint64 done = 0;
-    const DbStatus status = admin.forEachPunch(TimeSheetBuilder::widenedFilter(filter), [&](const PunchRecord &p) {
+    const DbStatus status = admin.forEachPunchTime(TimeSheetBuilder::widenedFilter(filter), [&](const PunchTime &p) {
         builder.add(p);
         return !(++done % 10000 == 0 && progress && !progress(done));
     });
@@ -95,12 +133,12 @@ DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out
     QString buffer = csvRecord(timeSheetColumns());
     for (const TimeSheetEmployee &e : sheet) {
         for (const TimeSheetDay &day : e.days)
-            buffer += csvRecord({e.empNum, e.lastName, e.firstName, e.departmentCode, day.date.toString(Qt::ISODate),
-                                 day.firstIn.toString(kTime), day.lastOut.toString(kTime), hoursText(day.seconds),
-                                 TimeSheetBuilder::flagText(day.flag)});
-        buffer += csvRecord({e.empNum, e.lastName, e.firstName, e.departmentCode, QStringLiteral("TOTAL"), QString(),
-                             QString(), hoursText(e.totalSeconds),
-                             e.flaggedDays ? QStringLiteral("%1 flagged").arg(e.flaggedDays) : QString()});
+            appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(day.date),
+                                     timeText(day.firstIn), timeText(day.lastOut), hoursText(day.seconds),
+                                     TimeSheetBuilder::flagText(day.flag)});
+        appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, u"TOTAL", QStringView(),
+                                 QStringView(), hoursText(e.totalSeconds),
+                                 e.flaggedDays ? QStringLiteral("%1 flagged").arg(e.flaggedDays) : QString()});
         if (buffer.size() > 1 << 20) {
             const DbStatus written = flush(out, buffer);
             if (!written.ok())

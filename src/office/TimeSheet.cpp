@@ -41,7 +41,7 @@ void TimeSheetBuilder::close(State &state)
     state.open.active = false;
 }
 
-void TimeSheetBuilder::add(const PunchRecord &punch)
+void TimeSheetBuilder::add(const PunchTime &punch)
 {
     State &state = m_states[punch.empNum];
     if (state.employee.empNum.isEmpty()) {
@@ -51,7 +51,7 @@ void TimeSheetBuilder::add(const PunchRecord &punch)
         state.employee.departmentCode = punch.departmentCode;
     }
     const QDateTime &t = punch.transDate;
-    if (punch.transType == QLatin1String("1")) {
+    if (punch.timeIn) {
         // A second IN on the day of the open day changes nothing: the first IN counts.
         if (state.open.active && state.open.day.date == t.date())
             return;

@@ -30,7 +30,7 @@ struct TimeSheetEmployee
 };
 
 // Builds the time sheet of a period from punches given in time order (as
-// PayrollAdministration::forEachPunch gives them for widenedFilter()).
+// PayrollAdministration::forEachPunchTime gives them for widenedFilter()).
 class TimeSheetBuilder
 {
 public:
@@ -44,7 +44,7 @@ public:
     static PunchFilter widenedFilter(const PunchFilter &period);
 
     // Takes the next punch; punches of one employee must come in time order.
-    void add(const PunchRecord &punch);
+    void add(const PunchTime &punch);
     // The employees with at least one day in the period, by number, their days by date.
     QList<TimeSheetEmployee> finish();
 

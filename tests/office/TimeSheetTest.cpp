@@ -5,13 +5,13 @@
 
 namespace {
 
-PunchRecord punch(const char *empNum, const char *when, const char *type)
+PunchTime punch(const char *empNum, const char *when, const char *type)
 {
-    PunchRecord p;
+    PunchTime p;
     p.empNum = QString::fromLatin1(empNum);
     p.transDate = QDateTime::fromString(QString::fromLatin1(when), QStringLiteral("yyyy-MM-dd HH:mm"));
     p.transDate.setTimeSpec(Qt::UTC);
-    p.transType = QString::fromLatin1(type);
+    p.timeIn = qstrcmp(type, "1") == 0;
     p.lastName = QStringLiteral("Cruz");
     return p;
 }

@@ -36,7 +36,7 @@ public:
     DbStatus addTerminal(const QString &computerName, const QString &saveAs) override;
     DbStatus removeTerminal(const QString &computerName) override;
     DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) override;
-    DbStatus forEachPunch(const PunchFilter &filter, const std::function<bool(const PunchRecord &)> &visit) override;
+    DbStatus forEachPunchTime(const PunchFilter &filter, const std::function<bool(const PunchTime &)> &visit) override;
 
 private:
     // ---- Registered fingers ----

@@ -3,6 +3,7 @@
 
 #include "database/DbSession.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -74,6 +75,39 @@ DbStatus checkPeriod(const PunchFilter &filter)
 int countOf(const DbResult<DbRecordSet> &result)
 {
     return result.value.value(0, 0).toInt();
+}
+
+// SQL compares text without its trailing blanks (SQL Server always, padded columns elsewhere);
+// the names looked up in memory do the same.
+QString employeeKey(QString empNum)
+{
+    while (empNum.endsWith(QLatin1Char(' ')))
+        empNum.chop(1);
+    return empNum;
+}
+
+struct EmployeeNames
+{
+    QString lastName;
+    QString firstName;
+    QString departmentCode;
+};
+
+// A punch's own columns, in the order punchFrom reads them.
+const QString kPunchColumns =
+    QStringLiteral("p.id, p.empnum, p.TransDate, p.TransType, p.ControlCode, p.Terminal, p.EntryDate");
+
+PunchRecord punchFrom(const QVariantList &row)
+{
+    PunchRecord p;
+    p.id = row.value(0).toLongLong();
+    p.empNum = textOf(row.value(1));
+    p.transDate = naiveTime(row.value(2));
+    p.transType = textOf(row.value(3)).trimmed();
+    p.controlCode = textOf(row.value(4));
+    p.terminal = textOf(row.value(5));
+    p.entryDate = naiveTime(row.value(6));
+    return p;
 }
 
 } // namespace
@@ -384,9 +418,9 @@ DbResult<QList<PunchRecord>> SqlPayrollAdministration::punchQuery(const PunchFil
 {
     const QString t = timeParameter();
     QString command = QStringLiteral(
-        "SELECT p.id, p.empnum, p.TransDate, p.TransType, p.ControlCode, p.Terminal, p.EntryDate, m.Lastname, "
-        "m.Firstname, m.DepartmentCode FROM tbcHandPunch p LEFT JOIN tbpMaster m ON m.empnum = p.empnum "
-        "WHERE p.TransDate >= %1 AND p.TransDate < %1").arg(t);
+        "SELECT %2, m.Lastname, m.Firstname, m.DepartmentCode FROM tbcHandPunch p "
+        "LEFT JOIN tbpMaster m ON m.empnum = p.empnum WHERE p.TransDate >= %1 AND p.TransDate < %1")
+                          .arg(t, kPunchColumns);
     QVariantList values{timeText(filter.from.startOfDay(Qt::UTC)),
                         timeText(filter.to.addDays(1).startOfDay(Qt::UTC))};
     if (!filter.empNum.trimmed().isEmpty()) {
@@ -412,14 +446,7 @@ DbResult<QList<PunchRecord>> SqlPayrollAdministration::punchQuery(const PunchFil
     QList<PunchRecord> punches;
     punches.reserve(result.value.rowCount());
     for (const QVariantList &row : result.value.rows()) {
-        PunchRecord p;
-        p.id = row.value(0).toLongLong();
-        p.empNum = textOf(row.value(1));
-        p.transDate = naiveTime(row.value(2));
-        p.transType = textOf(row.value(3)).trimmed();
-        p.controlCode = textOf(row.value(4));
-        p.terminal = textOf(row.value(5));
-        p.entryDate = naiveTime(row.value(6));
+        PunchRecord p = punchFrom(row);
         p.lastName = textOf(row.value(7));
         p.firstName = textOf(row.value(8));
         p.departmentCode = textOf(row.value(9));
@@ -449,25 +476,73 @@ DbResult<PunchPage> SqlPayrollAdministration::punchPage(const PunchFilter &filte
     return {page, DbStatus::success()};
 }
 
-DbStatus SqlPayrollAdministration::forEachPunch(const PunchFilter &filter,
-                                                const std::function<bool(const PunchRecord &)> &visit)
+DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
+                                                    const std::function<bool(const PunchTime &)> &visit)
 {
     const DbStatus period = checkPeriod(filter);
     if (!period.ok())
         return period;
+    const QString empNum = filter.empNum.trimmed();
+    const QString departmentCode = filter.departmentCode.trimmed();
+
+    // The names come from one read of the master table instead of a join on every punch: a
+    // month of a large company is hundreds of thousands of punches but only its employees' rows,
+    // and those rows (photos among them) lie far apart in the file.
+    QString namesCommand = QStringLiteral("SELECT empnum, Lastname, Firstname, DepartmentCode FROM tbpMaster");
+    QVariantList namesValues;
+    if (!empNum.isEmpty()) {
+        namesCommand += QStringLiteral(" WHERE empnum = ?");
+        namesValues << empNum;
+    } else if (!departmentCode.isEmpty()) {
+        namesCommand += QStringLiteral(" WHERE DepartmentCode = ?");
+        namesValues << departmentCode;
+    }
+    const auto master = m_session.query(namesCommand, namesValues);
+    if (!master.ok())
+        return master.status;
+    QHash<QString, EmployeeNames> names;
+    names.reserve(master.value.rowCount());
+    for (const QVariantList &row : master.value.rows())
+        names.insert(employeeKey(textOf(row.value(0))),
+                     EmployeeNames{textOf(row.value(1)), textOf(row.value(2)), textOf(row.value(3))});
+
+    // Only what the time sheet reads: every further column is work on each of those punches.
+    const QString t = timeParameter();
+    QString command =
+        QStringLiteral("SELECT p.empnum, p.TransDate, p.TransType FROM tbcHandPunch p "
+                       "WHERE p.TransDate >= %1 AND p.TransDate < %1").arg(t);
+    if (!empNum.isEmpty())
+        command += QStringLiteral(" AND p.empnum = ?");
+    else if (!departmentCode.isEmpty())
+        command += QStringLiteral(" AND p.empnum IN (SELECT empnum FROM tbpMaster WHERE DepartmentCode = ?)");
+    command += QStringLiteral(" ORDER BY p.TransDate, p.id");
+
     // One employee's punches come at once through their index; everyone's a day at a time, so
     // that memory stays bounded and each query is a plain range scan of the time index.
-    const bool oneEmployee = !filter.empNum.trimmed().isEmpty();
+    const bool oneEmployee = !empNum.isEmpty();
     for (QDate day = filter.from; day <= filter.to; day = day.addDays(1)) {
-        PunchFilter window = filter;
-        if (!oneEmployee)
-            window.from = window.to = day;
-        const auto rows = punchQuery(window, {}, false, -1);
+        const QDate last = oneEmployee ? filter.to : day;
+        QVariantList values{timeText(day.startOfDay(Qt::UTC)), timeText(last.addDays(1).startOfDay(Qt::UTC))};
+        if (oneEmployee)
+            values << empNum;
+        else if (!departmentCode.isEmpty())
+            values << departmentCode;
+        const auto rows = m_session.query(command, values);
         if (!rows.ok())
             return rows.status;
-        for (const PunchRecord &punch : rows.value)
+        PunchTime punch;
+        for (const QVariantList &row : rows.value.rows()) {
+            punch.empNum = textOf(row.value(0));
+            punch.transDate = naiveTime(row.value(1));
+            punch.timeIn = textOf(row.value(2)).trimmed() == QLatin1String("1");
+            const auto known = names.constFind(employeeKey(punch.empNum));
+            const bool found = known != names.cend();
+            punch.lastName = found ? known->lastName : QString();
+            punch.firstName = found ? known->firstName : QString();
+            punch.departmentCode = found ? known->departmentCode : QString();
             if (!visit(punch))
                 return DbStatus::failure(kCancelled);
+        }
         if (oneEmployee)
             break;
     }

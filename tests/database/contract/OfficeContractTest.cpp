@@ -251,14 +251,26 @@ TEST_P(OfficeContract, PunchesArePagedNewestFirstAndFiltered)
     byDepartment.departmentCode = QStringLiteral("ACC");
     EXPECT_EQ(admin->punchPage(byDepartment, {}, 100).value.rows.size(), 6);
 
-    QList<PunchRecord> oldestFirst;
-    ASSERT_TRUE(admin->forEachPunch(period, [&](const PunchRecord &p) {
-                         oldestFirst << p;
-                         return true;
-                     }).ok());
+    auto punchTimes = [&](const PunchFilter &filter) {
+        QList<PunchTime> times;
+        EXPECT_TRUE(admin->forEachPunchTime(filter, [&](const PunchTime &p) {
+                             times << p;
+                             return true;
+                         }).ok());
+        return times;
+    };
+    const QList<PunchTime> oldestFirst = punchTimes(period);
     ASSERT_EQ(oldestFirst.size(), 9);
     EXPECT_EQ(oldestFirst.first().transDate, all.last().transDate);
-    EXPECT_EQ(admin->forEachPunch(period, [](const PunchRecord &) { return false; }).description(),
+    EXPECT_TRUE(oldestFirst.first().timeIn);
+    EXPECT_FALSE(oldestFirst.last().timeIn);
+    EXPECT_EQ(oldestFirst.last().lastName, QStringLiteral("Cruz"));
+    const QList<PunchTime> ofDepartment = punchTimes(byDepartment);
+    ASSERT_EQ(ofDepartment.size(), 6);
+    for (const PunchTime &p : ofDepartment)
+        EXPECT_EQ(p.departmentCode, QStringLiteral("ACC"));
+    EXPECT_EQ(punchTimes(byEmployee).size(), 3);
+    EXPECT_EQ(admin->forEachPunchTime(period, [](const PunchTime &) { return false; }).description(),
               QStringLiteral("Cancelled."));
     EXPECT_FALSE(admin->punchPage({QDate(2026, 3, 4), QDate(2026, 3, 2), {}, {}}, {}, 10).ok());
 }
