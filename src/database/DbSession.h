@@ -28,6 +28,21 @@ public:
     // Runs fixed command text with every value bound as a parameter; fails with the database's text.
     virtual DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) = 0;
 
+    // Runs fixed command text as query() does and hands each row to visit (null values as invalid
+    // QVariants), so that a long result need not be held whole; visit returns false to stop early,
+    // which is no failure. Rows already visited stay visited when a failure follows.
+    virtual DbStatus forEachRow(const QString &commandText, const QVariantList &values,
+                                const std::function<bool(const QVariantList &row)> &visit)
+    {
+        const DbResult<DbRecordSet> result = query(commandText, values);
+        if (!result.ok())
+            return result.status;
+        for (const QVariantList &row : result.value.rows())
+            if (!visit(row))
+                break;
+        return DbStatus::success();
+    }
+
     // The command text that returns one row with the server's local date and time in column ServerDateTime.
     virtual QString serverTimeQuery() const = 0;
 

@@ -60,6 +60,14 @@ DbResult<DbRecordSet> ReconnectingSession::query(const QString &commandText, con
     return db ? db->query(commandText, values) : DbResult<DbRecordSet>{DbRecordSet(), reason};
 }
 
+DbStatus ReconnectingSession::forEachRow(const QString &commandText, const QVariantList &values,
+                                        const std::function<bool(const QVariantList &row)> &visit)
+{
+    DbStatus reason;
+    DbSession *db = session(&reason);
+    return db ? db->forEachRow(commandText, values, visit) : reason;
+}
+
 DbStatus ReconnectingSession::inTransaction(const std::function<DbStatus()> &work)
 {
     DbStatus reason;

@@ -26,6 +26,8 @@ public:
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
+    DbStatus forEachRow(const QString &commandText, const QVariantList &values,
+                        const std::function<bool(const QVariantList &row)> &visit) override;
     QString serverTimeQuery() const override { return m_serverTimeQuery; }
     bool serverClockIsLocal() const override { return m_serverClockIsLocal; }
     DbStatus inTransaction(const std::function<DbStatus()> &work) override;

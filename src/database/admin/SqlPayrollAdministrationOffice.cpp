@@ -527,11 +527,9 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
             values << empNum;
         else if (!departmentCode.isEmpty())
             values << departmentCode;
-        const auto rows = m_session.query(command, values);
-        if (!rows.ok())
-            return rows.status;
         PunchTime punch;
-        for (const QVariantList &row : rows.value.rows()) {
+        bool cancelled = false;
+        const DbStatus read = m_session.forEachRow(command, values, [&](const QVariantList &row) {
             punch.empNum = textOf(row.value(0));
             punch.transDate = naiveTime(row.value(1));
             punch.timeIn = textOf(row.value(2)).trimmed() == QLatin1String("1");
@@ -540,9 +538,13 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
             punch.lastName = found ? known->lastName : QString();
             punch.firstName = found ? known->firstName : QString();
             punch.departmentCode = found ? known->departmentCode : QString();
-            if (!visit(punch))
-                return DbStatus::failure(kCancelled);
-        }
+            cancelled = !visit(punch);
+            return !cancelled;
+        });
+        if (!read.ok())
+            return read;
+        if (cancelled)
+            return DbStatus::failure(kCancelled);
         if (oneEmployee)
             break;
     }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 QString nextConnectionName()
@@ -160,6 +161,36 @@ DbResult<DbRecordSet> EmbeddedConnection::query(const QString &commandText, cons
     if (!file.ok())
         return {DbRecordSet(), file};
     return {rows, DbStatus::success()};
+}
+
+DbStatus EmbeddedConnection::forEachRow(const QString &commandText, const QVariantList &values,
+                                       const std::function<bool(const QVariantList &row)> &visit)
+{
+    DbStatus file = checkFile();
+    if (!file.ok())
+        return file;
+    {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(commandText))
+            return DbStatus::failure(errorText(q.lastError()));
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        if (!q.exec())
+            return DbStatus::failure(errorText(q.lastError()));
+        const int columns = q.record().count();
+        QVariantList row(columns);
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i)
+                row[i] = q.isNull(i) ? QVariant() : q.value(i);
+            if (!visit(row))
+                break;
+        }
+        if (q.lastError().isValid())
+            return DbStatus::failure(errorText(q.lastError()));
+    }
+    // As for query(): rows read from a file replaced meanwhile are not reported as read.
+    return checkFile();
 }
 
 QString EmbeddedConnection::serverTimeQuery() const

@@ -28,6 +28,8 @@ public:
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
+    DbStatus forEachRow(const QString &commandText, const QVariantList &values,
+                        const std::function<bool(const QVariantList &row)> &visit) override;
     QString serverTimeQuery() const override;
     DbStatus inTransaction(const std::function<DbStatus()> &work) override;
     bool serverClockIsLocal() const override { return true; }
