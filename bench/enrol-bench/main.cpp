@@ -33,9 +33,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -129,11 +131,12 @@ void printRates(const char *label, const Rates &three, const Rates &one)
                 pct(one.accepted, one.impostor), one.accepted, one.impostor);
 }
 
-// This thread's processor time: the machine may be shared, the figure is one core's work.
+// The process's processor time, every core's together: on a shared machine the wall time says
+// little, and the search shares its work among the cores.
 double cpuSeconds()
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
@@ -319,11 +322,11 @@ int main(int argc, char *argv[])
     cpu = cpuSeconds();
     enrolment::FingerRegistration::Result stored = registration.store(session);
     const double storeS = timer.elapsed() / 1000.0, storeCpu = cpuSeconds() - cpu;
-    std::printf("registration among %d registered rows, one core: read and prepared before the first impression "
-                "%.2f s cpu (%.2f s wall, %s); last impression to stored rows %.3f s cpu (%.3f s wall, %s; "
+    std::printf("registration among %d registered rows, %u cores: read and prepared before the first impression "
+                "%.2f s wall (%.2f s cpu, %s); last impression to stored rows %.3f s wall (%.3f s cpu, %s; "
                 "%d of %d fingers compared in full)\n",
-                employees * 6, prepareCpu, prepareS, prepared.ok() ? "ok" : qPrintable(prepared.description()), storeCpu,
-                storeS, stored.status.ok() ? "stored" : qPrintable(stored.status.description()),
+                employees * 6, std::max(1u, std::thread::hardware_concurrency()), prepareS, prepareCpu,
+                prepared.ok() ? "ok" : qPrintable(prepared.description()), storeS, storeCpu, stored.status.ok() ? "stored" : qPrintable(stored.status.description()),
                 registration.search() ? registration.search()->lastShortlisted() : 0,
                 registration.search() ? registration.search()->size() : 0);
     return 0;

@@ -13,7 +13,8 @@ namespace enrolment {
 // two rounds so that a company of thousands takes well under a second: the new finger's fullest
 // impression against the first stored impression of every registered finger, and only the fingers
 // that come anywhere near (kShortlistShare of the kiosk's threshold) compared in full, every new
-// impression against every stored one.
+// impression against every stored one. Both the preparation and the search share the fingers
+// among the machine's cores.
 class DuplicateSearch
 {
 public:

@@ -3,7 +3,9 @@
 // interface on the file and on the PostgreSQL server of scripts/with-postgres.
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/contract/PayrollUnderTest.h"
+#include "enrolment/DuplicateSearch.h"
 #include "enrolment/FingerRegistration.h"
+#include "enrolment/ImpressionCheck.h"
 #include "enrolment/LiveEnrolment.h"
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
@@ -300,6 +302,51 @@ bool feedVirtualImage(const QString &socketPath, const fpsdk::GreyImage &image)
     ok = ok && ::write(fd, image.data.data(), image.data.size()) == ssize_t(image.data.size());
     ::close(fd);
     return ok;
+}
+
+// A company large enough that the search shares its fingers among the cores: the one finger
+// registered twice is found wherever it stands, and an unregistered finger is taken for nobody's.
+TEST(DuplicateSearch, FindsTheFingerInAnyShareOfALargeCompany)
+{
+    if (printsDir().isEmpty())
+        GTEST_SKIP() << "the real fingerprint sets are not beside the repository";
+    auto record = [](int finger, int impression) {
+        fpsdk::RawSample raw;
+        fpsdk::RawSample::fromFile(
+            QStringLiteral("%1/fvc2002-db1b/%2_%3.png").arg(printsDir()).arg(finger).arg(impression), 500, raw);
+        return enrolment::ImpressionCheck::check(raw).fingerTemplate.exportBytes();
+    };
+    QList<QByteArray> others;
+    for (int finger = 103; finger <= 110; ++finger)
+        others << record(finger, 1);
+    const QByteArray registeredTwice = record(101, 1);
+    QList<fpsdk::Template> newcomer;
+    for (int k : {2, 3, 4}) {
+        fpsdk::Template t;
+        ASSERT_TRUE(fpsdk::isOk(t.importBytes(record(101, k))));
+        newcomer << t;
+    }
+    QList<fpsdk::Template> stranger;
+    for (int k : {1, 2, 3}) {
+        fpsdk::Template t;
+        ASSERT_TRUE(fpsdk::isOk(t.importBytes(record(102, k))));
+        stranger << t;
+    }
+    for (const int at : {0, 700, 1499}) {
+        QList<PayrollAdministration::RegisteredImpression> company;
+        for (int e = 0; e < 1500; ++e) {
+            const QString empNum = QString::number(20000 + e);
+            company << PayrollAdministration::RegisteredImpression{
+                empNum, 2, e == at ? registeredTwice : others.at(e % others.size())};
+        }
+        const enrolment::DuplicateSearch search(company);
+        ASSERT_EQ(search.size(), 1500);
+        const auto found = search.find(newcomer, QStringLiteral("newcomer"));
+        EXPECT_TRUE(found.found) << at;
+        EXPECT_EQ(found.empNum, QString::number(20000 + at));
+        EXPECT_FALSE(search.find(newcomer, QString::number(20000 + at)).found) << "the employee's own finger";
+        EXPECT_FALSE(search.find(stranger, QStringLiteral("newcomer")).found);
+    }
 }
 
 TEST(LibfprintEnrolment, AFingerRegistersThroughTheVirtualImageDriver)
