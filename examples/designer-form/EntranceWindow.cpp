@@ -1,4 +1,4 @@
-#include "designer-form/EntranceWindow.h"
+#include "EntranceWindow.h"
 
 #include <QTime>
 
