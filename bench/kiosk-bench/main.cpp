@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
         number->setText(QString::number(100000 + (i * 53) % 10000));
         QElapsedTimer t;
         t.start();
-        form.SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
+        form.session().SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
         saves << t.nsecsElapsed() / 1e6;
     }
     if (boxes.count > 0) {
@@ -187,9 +187,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rounds / 3; ++i) {
         QElapsedTimer t;
         t.start();
-        if (!form.LoadEmployeeLogs(QString()).ok())
+        if (!form.session().LoadEmployeeLogs(QString()).ok())
             return 1;
-        form.FormatLogsGrid();
+        form.session().FormatLogsGrid();
         reloads << t.nsecsElapsed() / 1e6;
         form.screen().lblInfo->setText(QString::number(i));
         t.restart();
@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         form.screen().mshList->bind({"Date", "Time", "Type", "EmpNum", "EmployeeName"}, rows);
-        form.FormatLogsGrid();
+        form.session().FormatLogsGrid();
         form.screen().mshList->scrollToBottom();
         QPainter painter(&canvas);
         form.screen().mshList->render(&painter);

@@ -34,6 +34,15 @@ void StatusLine::setBackColor(const QColor &color)
     KioskScreen::setBackColor(m_label, color);
 }
 
+void StatusLine::setLook(StatusLook look)
+{
+    switch (look) {
+    case StatusLook::Plain: setBackColor(SystemColours::buttonFace()); break;
+    case StatusLook::Alert: setBackColor(kAlert); break;
+    case StatusLook::Success: setBackColor(kSuccess); break;
+    }
+}
+
 void StatusLine::setCaption(const QString &caption)
 {
     m_label->setText(caption);

@@ -5,6 +5,10 @@
 
 class QLabel;
 
+// The background of the status line: the button face (idle and prompt), red
+// (refusals and reader events) or green (a saved punch).
+enum class StatusLook { Plain, Alert, Success };
+
 // The four looks of the status line. Every writer sets the background first
 // and then the caption.
 class StatusLine
@@ -22,6 +26,7 @@ public:
     void alert(const QString &caption);
     void success(const QString &caption);
     void setBackColor(const QColor &color);
+    void setLook(StatusLook look);
     void setCaption(const QString &caption);
     QString caption() const;
 
