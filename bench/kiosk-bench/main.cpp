@@ -8,7 +8,7 @@
 #include "platform/CharacterService.h"
 #include "platform/FlexGrid.h"
 #include "platform/LocalClock.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/QtPendingEvents.h"
 #include "platform/SystemLocalClock.h"
 #include "platform/TimerFactory.h"
@@ -56,25 +56,25 @@ class SilentCharacter : public SpeakingCharacter
 public:
     void setLanguageID(int) override {}
     void moveTo(int, int) override {}
-    PlatformStatus show() override { return PlatformStatus::success(); }
-    PlatformStatus speak(const QString &) override { return PlatformStatus::success(); }
-    PlatformStatus hide() override { return PlatformStatus::success(); }
+    Status show() override { return Status::success(); }
+    Status speak(const QString &) override { return Status::success(); }
+    Status hide() override { return Status::success(); }
 };
 
 class SilentCharacters : public CharacterService
 {
 public:
-    PlatformStatus load(const QString &, const QString &) override { return PlatformStatus::success(); }
+    Status load(const QString &, const QString &) override { return Status::success(); }
     SpeakingCharacter *character(const QString &) override { return &m_genie; }
 
 private:
     SilentCharacter m_genie;
 };
 
-class PrintedBoxes : public MessageBoxService
+class PrintedBoxes : public MessageBoxes
 {
 public:
-    void show(const QString &text, MessageIcon, const QString &) override
+    void showMessage(const QString &text, MessageIcon, const QString &) override
     {
         ++count;
         std::fprintf(stderr, "box: %s\n", qPrintable(text));

@@ -2,7 +2,7 @@
 
 #include "database/TimeKeepingDatabase.h"
 #include "platform/LocalClock.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
 #include "platform/SpeakingCharacter.h"
 #include "platform/TimerFactory.h"
@@ -249,7 +249,7 @@ void PunchSession::SavePunch(TransactionKind Transaction)
     if (ok)
         ok = announce(Transaction);
     if (!ok) {
-        m_services.boxes.show(PunchRecording::kSaveFailed, MessageIcon::Information, QStringLiteral("Message"));
+        m_services.boxes.showMessage(PunchRecording::kSaveFailed, MessageIcon::Information, QStringLiteral("Message"));
         return;
     }
     m_tmrMessage->setEnabled(true);

@@ -4,9 +4,10 @@
 #include "kiosk/NoReaderLink.h"
 #include "kiosk/StatusLine.h"
 #include "kiosk/SystemColours.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/CharacterService.h"
 #include "platform/LocalClock.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
 #include "platform/PictureLoader.h"
 #include "platform/SpeakingCharacter.h"
@@ -122,23 +123,23 @@ void frmMain::picLogs_KeyPress(int)
 
 void frmMain::Form_Load()
 {
-    const PlatformStatus loaded = runLoadSteps();
+    const Status loaded = runLoadSteps();
     if (!loaded.ok())
-        m_services.boxes.show(loaded.description(), MessageIcon::Critical, applicationTitle());
+        m_services.boxes.showMessage(loaded.description(), MessageIcon::Critical, applicationTitle());
 }
 
-PlatformStatus frmMain::runLoadSteps()
+Status frmMain::runLoadSteps()
 {
     if (m_services.SetTimeFromServer)
         m_services.SetTimeFromServer();
 
-    const PlatformStatus character = m_services.agent.load(kCharacterName, kCharacterFile);
+    const Status character = m_services.agent.load(kCharacterName, kCharacterFile);
     if (!character.ok())
         return character;
     SpeakingCharacter *genie = m_services.agent.character(kCharacterName);
     m_session.setGenie(genie);
     if (!genie)
-        return PlatformStatus::failure(QStringLiteral("The character %1 is not loaded.").arg(kCharacterName));
+        return Status::failure(QStringLiteral("The character %1 is not loaded.").arg(kCharacterName));
     genie->setLanguageID(1033);
     genie->moveTo(870, 440);
 
@@ -147,7 +148,7 @@ PlatformStatus frmMain::runLoadSteps()
     m_wallpaperPath = QDir(m_services.applicationFolder).filePath(QStringLiteral("Wallpaper/Halcor.jpg"));
     const PictureResult wallpaper = PictureLoader::loadFile(m_wallpaperPath);
     if (!wallpaper.ok())
-        return PlatformStatus::failure(wallpaper.error);
+        return Status::failure(wallpaper.error);
     m_picture = wallpaper.image;
     update();
 
@@ -155,9 +156,9 @@ PlatformStatus frmMain::runLoadSteps()
     KioskScreen::setBackColor(m_screen->lblInfo, SystemColours::buttonFace());
     writeDateAndTime();
 
-    const DbStatus logs = m_session.LoadEmployeeLogs(QString());
+    const Status logs = m_session.LoadEmployeeLogs(QString());
     if (!logs.ok())
-        return PlatformStatus::failure(logs.description());
+        return logs;
     m_session.FormatLogsGrid();
 
     m_session.chooseTransaction(TransactionKind::None, QString());

@@ -58,7 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    PlatformStatus runLoadSteps();
+    Status runLoadSteps();
     void applySiteColours();
     void writeDateAndTime();
     void wireEvents();

@@ -78,5 +78,5 @@ TEST_F(KioskFixture, ADatabaseFaultDuringTheLookupShowsARedLineAndSavesNothing)
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Employee lookup failed. Please contact EDP."));
     EXPECT_EQ(punchCount("10234"), 0);
     EXPECT_TRUE(timers["tmrList"].enabled) << "the screen goes back to idle by itself";
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }

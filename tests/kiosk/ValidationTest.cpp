@@ -153,7 +153,7 @@ TEST_F(KioskFixture, ADatabaseFaultReadingTheLastPunchSavesNothing)
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Last punch could not be read. Please contact EDP."));
     EXPECT_TRUE(characters.genie.calls.filter("speak").isEmpty());
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_TRUE(timers["tmrList"].enabled);
 }
 
