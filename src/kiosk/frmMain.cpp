@@ -153,7 +153,7 @@ Status frmMain::runLoadSteps()
     update();
 
     applySiteColours();
-    KioskScreen::setBackColor(m_screen->lblInfo, SystemColours::buttonFace());
+    StatusLine(m_screen->lblInfo).setLook(StatusLook::Plain);
     writeDateAndTime();
 
     const Status logs = m_session.LoadEmployeeLogs(QString());

@@ -38,7 +38,6 @@ public:
     KioskScreen &screen() { return *m_screen; }
     PunchSession &session() { return m_session; }
     const KioskState &state() const { return m_session.state(); }
-    const SiteRules &rules() const { return m_session.rules(); }
     const QImage &backgroundPicture() const { return m_picture; }
     QString WallpaperPath() const { return m_wallpaperPath; }
 
