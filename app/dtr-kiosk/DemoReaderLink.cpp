@@ -20,9 +20,9 @@ DemoReaderLink::~DemoReaderLink()
         qApp->removeEventFilter(this);
 }
 
-PlatformStatus DemoReaderLink::SubscribeFP()
+Status DemoReaderLink::SubscribeFP()
 {
-    const PlatformStatus status = FingerprintReaderLink::SubscribeFP();
+    const Status status = FingerprintReaderLink::SubscribeFP();
     if (status.ok() && !m_watching) {
         // Watched on the application, so that the key counts whichever control has the focus.
         qApp->installEventFilter(this);

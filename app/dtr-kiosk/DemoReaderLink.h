@@ -18,7 +18,7 @@ public:
     DemoReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend);
     ~DemoReaderLink() override;
 
-    PlatformStatus SubscribeFP() override;
+    Status SubscribeFP() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

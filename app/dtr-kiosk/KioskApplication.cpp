@@ -10,7 +10,7 @@
 #include "kiosk/reader/FingerprintReaderLink.h"
 #include "platform/DesktopCharacterService.h"
 #include "platform/KioskFonts.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/QtPendingEvents.h"
 #include "platform/QtTimerFactory.h"
 #include "platform/SystemLocalClock.h"
@@ -23,7 +23,7 @@
 #include <QScreen>
 
 KioskApplication::KioskApplication(const StartupSettings &settings, modConnection &connection,
-                                   MessageBoxService &boxes, std::unique_ptr<SystemClockSetter> clockSetter)
+                                   MessageBoxes &boxes, std::unique_ptr<SystemClockSetter> clockSetter)
     : m_settings(settings), m_connection(connection), m_boxes(boxes), m_clockSetter(std::move(clockSetter))
 {
 }

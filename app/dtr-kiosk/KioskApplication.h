@@ -8,7 +8,7 @@
 #include <memory>
 
 class DesktopCharacterService;
-class MessageBoxService;
+class MessageBoxes;
 class QWidget;
 class QtPendingEvents;
 class QtTimerFactory;
@@ -23,7 +23,7 @@ class KioskApplication
 {
 public:
     // clockSetter: how the server's time is applied; by default systemd-timedated.
-    KioskApplication(const StartupSettings &settings, modConnection &connection, MessageBoxService &boxes,
+    KioskApplication(const StartupSettings &settings, modConnection &connection, MessageBoxes &boxes,
                      std::unique_ptr<SystemClockSetter> clockSetter = nullptr);
     ~KioskApplication();
 
@@ -34,7 +34,7 @@ private:
 
     const StartupSettings &m_settings;
     modConnection &m_connection;
-    MessageBoxService &m_boxes;
+    MessageBoxes &m_boxes;
     std::unique_ptr<SqlTimeKeepingDatabase> m_database;
     std::unique_ptr<fpsdk::DeviceBackend> m_readerBackend;   // outlives the form's reader link
     std::unique_ptr<SystemClockSetter> m_clockSetter;

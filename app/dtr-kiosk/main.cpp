@@ -4,7 +4,7 @@
 #include "logging/SystemLog.h"
 #include "database/DatabaseOpener.h"
 #include "dtr-kiosk/KioskApplication.h"
-#include "platform/QtMessageBoxService.h"
+#include "controls/QtMessageBoxes.h"
 #include "startup/login/ServerLoginComponent.h"
 #include "startup/modConnection.h"
 #include "startup/SettingsLoader.h"
@@ -35,11 +35,11 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QtMessageBoxService boxes;
+    QtMessageBoxes boxes;
     const SettingsLoadResult loaded = loadStartupSettings(arguments);
     if (!loaded.ok()) {
         qCCritical(lcStartup).noquote() << loaded.error;
-        boxes.show(loaded.error, MessageIcon::Critical, QStringLiteral("Message"));
+        boxes.showMessage(loaded.error, MessageIcon::Critical, QStringLiteral("Message"));
         return 2;
     }
 

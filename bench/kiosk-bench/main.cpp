@@ -8,7 +8,7 @@
 #include "platform/CharacterService.h"
 #include "platform/FlexGrid.h"
 #include "platform/LocalClock.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/QtPendingEvents.h"
 #include "platform/SystemLocalClock.h"
 #include "platform/TimerFactory.h"
@@ -56,25 +56,25 @@ class SilentCharacter : public SpeakingCharacter
 public:
     void setLanguageID(int) override {}
     void moveTo(int, int) override {}
-    PlatformStatus show() override { return PlatformStatus::success(); }
-    PlatformStatus speak(const QString &) override { return PlatformStatus::success(); }
-    PlatformStatus hide() override { return PlatformStatus::success(); }
+    Status show() override { return Status::success(); }
+    Status speak(const QString &) override { return Status::success(); }
+    Status hide() override { return Status::success(); }
 };
 
 class SilentCharacters : public CharacterService
 {
 public:
-    PlatformStatus load(const QString &, const QString &) override { return PlatformStatus::success(); }
+    Status load(const QString &, const QString &) override { return Status::success(); }
     SpeakingCharacter *character(const QString &) override { return &m_genie; }
 
 private:
     SilentCharacter m_genie;
 };
 
-class PrintedBoxes : public MessageBoxService
+class PrintedBoxes : public MessageBoxes
 {
 public:
-    void show(const QString &text, MessageIcon, const QString &) override
+    void showMessage(const QString &text, MessageIcon, const QString &) override
     {
         ++count;
         std::fprintf(stderr, "box: %s\n", qPrintable(text));
@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
         number->setText(QString::number(100000 + (i * 53) % 10000));
         QElapsedTimer t;
         t.start();
-        form.SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
+        form.session().SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
         saves << t.nsecsElapsed() / 1e6;
     }
     if (boxes.count > 0) {
@@ -187,9 +187,9 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rounds / 3; ++i) {
         QElapsedTimer t;
         t.start();
-        if (!form.LoadEmployeeLogs(QString()).ok())
+        if (!form.session().LoadEmployeeLogs(QString()).ok())
             return 1;
-        form.FormatLogsGrid();
+        form.session().FormatLogsGrid();
         reloads << t.nsecsElapsed() / 1e6;
         form.screen().lblInfo->setText(QString::number(i));
         t.restart();
@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         form.screen().mshList->bind({"Date", "Time", "Type", "EmpNum", "EmployeeName"}, rows);
-        form.FormatLogsGrid();
+        form.session().FormatLogsGrid();
         form.screen().mshList->scrollToBottom();
         QPainter painter(&canvas);
         form.screen().mshList->render(&painter);

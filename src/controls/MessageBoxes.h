@@ -11,8 +11,9 @@ enum class MessageIcon {
     Question,
 };
 
-// Modal message boxes with one OK button, shown on behalf of a control.
-// Controls never create dialogs themselves, so tests can record what would be shown.
+// Modal message boxes with one OK button: the one seam through which the
+// controls, the kiosk screen and the start-up show a box. None of them creates
+// a dialog itself, so tests can record what would be shown.
 class MessageBoxes
 {
 public:

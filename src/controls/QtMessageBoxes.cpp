@@ -29,5 +29,7 @@ void QtMessageBoxes::showMessage(const QString &text, MessageIcon icon, const QS
 {
     const QString shownTitle = title.isEmpty() ? QApplication::applicationDisplayName() : title;
     QMessageBox box(toQtIcon(icon), shownTitle, text, QMessageBox::Ok, m_parentWindow);
+    // Modal to the whole application, also when it has no parent window (the kiosk's start-up boxes).
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,12 +1,8 @@
 #include "kiosk/EmployeeLookup.h"
 
 #include "database/TimeKeepingDatabase.h"
-#include "kiosk/KioskContext.h"
-#include "kiosk/StatusLine.h"
+#include "kiosk/SiteRules.h"
 #include "platform/PictureLoader.h"
-#include "logging/LogCategories.h"
-
-#include <QDebug>
 
 QString EmployeeLookup::displayName(const QVariant &last, const QVariant &first, const QVariant &middle)
 {
@@ -17,40 +13,25 @@ QString EmployeeLookup::displayName(const QVariant &last, const QVariant &first,
     return name;
 }
 
-bool EmployeeLookup::LookupEmployee()
+DbResult<FoundEmployee> EmployeeLookup::LookupEmployee(const QString &E) const
 {
-    KioskScreen &screen = m_context.screen;
-    m_context.state.lookupFailed = false;
-    m_context.workflow.FormatLogsGrid();
-
-    const QString E = m_context.state.EmployeeNumber.trimmed();
-    const DbResult<DbRecordSet> found =
-        m_context.services.database.lookupEmployee(m_context.rules.employeeTable, m_context.rules.employeeKey, E);
-    if (!found.ok()) {
-        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << found.status.description();
-        m_context.state.lookupFailed = true;
-        StatusLine(screen.lblInfo).alert(kFault);
-        return false;
-    }
+    const DbResult<DbRecordSet> found = m_database.lookupEmployee(m_rules.employeeTable, m_rules.employeeKey, E);
+    if (!found.ok())
+        return {FoundEmployee{}, found.status};
     const DbRecordSet &rows = found.value;
+    FoundEmployee employee;
     if (rows.isEmpty())
-        return false;
+        return {employee, DbStatus::success()};
 
-    screen.lblFileValue(1)->setText(
-        displayName(rows.value(0, "Lastname"), rows.value(0, "Firstname"), rows.value(0, "MiddleName")));
-    screen.lblFileValue(2)->setText(rows.value(0, "Department").toString());
-
+    employee.found = true;
+    employee.name = displayName(rows.value(0, "Lastname"), rows.value(0, "Firstname"), rows.value(0, "MiddleName"));
+    employee.department = rows.value(0, "Department").toString();
     const QVariant photo = rows.value(0, "Photo");
-    PictureResult picture;
-    if (!photo.isNull())
-        picture = PictureLoader::decode(photo.toByteArray());
     // A photo that cannot be decoded counts as none: the employee is still found.
-    if (photo.isNull() || !picture.ok()) {
-        screen.imgPhoto->clearPicture();
-        screen.lblImageNotFound->show();
-    } else {
-        screen.lblImageNotFound->hide();
-        screen.imgPhoto->setPicture(picture.image);
+    if (!photo.isNull()) {
+        const PictureResult picture = PictureLoader::decode(photo.toByteArray());
+        if (picture.ok())
+            employee.photo = picture.image;
     }
-    return true;
+    return {employee, DbStatus::success()};
 }

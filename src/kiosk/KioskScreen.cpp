@@ -182,6 +182,41 @@ KioskScreen::KioskScreen(QWidget *form)
             it->control->raise();
 }
 
+void KioskScreen::focusNumber(bool selectAll)
+{
+    NumberTextBox *number = txtFileValue(0);
+    if (selectAll)
+        number->setSelection(0, int(number->text().size()));
+    number->setFocus();
+}
+
+void KioskScreen::showEmployee(const QString &name, const QString &department, const QImage &photo)
+{
+    lblFileValue(1)->setText(name);
+    lblFileValue(2)->setText(department);
+    if (photo.isNull()) {
+        imgPhoto->clearPicture();
+        lblImageNotFound->show();
+    } else {
+        lblImageNotFound->hide();
+        imgPhoto->setPicture(photo);
+    }
+}
+
+void KioskScreen::clearEmployee()
+{
+    lblFileValue(1)->setText(QString());
+    lblFileValue(2)->setText(QString());
+    imgPhoto->clearPicture();
+    imgFingerPrint->clearPicture();
+}
+
+void KioskScreen::showClock(bool visible)
+{
+    lblTimeToday->setVisible(visible);
+    lblTimeToday2->setVisible(visible);
+}
+
 void KioskScreen::setForeColor(QWidget *control, const QColor &color)
 {
     QPalette palette = control->palette();

@@ -49,6 +49,16 @@ public:
     QLabel *lblTimeToday = nullptr;
     QLabel *lblTimeToday2 = nullptr;
 
+    // What the punch in progress shows.
+    // The number box takes the focus, with its whole text selected or not.
+    void focusNumber(bool selectAll);
+    // Name, department and photo; a null photo shows "Image not found".
+    void showEmployee(const QString &name, const QString &department, const QImage &photo);
+    // Name, department, photo and fingerprint emptied (the number stays).
+    void clearEmployee();
+    // Both copies of the large clock.
+    void showClock(bool visible);
+
     // Colours as the classic controls name them: ForeColor (text), BackColor.
     static void setForeColor(QWidget *control, const QColor &color);
     static void setBackColor(QWidget *control, const QColor &color);

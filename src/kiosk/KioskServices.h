@@ -7,7 +7,7 @@
 
 class CharacterService;
 class LocalClock;
-class MessageBoxService;
+class MessageBoxes;
 class PendingEvents;
 class TimeKeepingDatabase;
 class TimerFactory;
@@ -18,7 +18,7 @@ class TimerFactory;
 struct KioskServices
 {
     TimeKeepingDatabase &database;
-    MessageBoxService &boxes;
+    MessageBoxes &boxes;
     LocalClock &clock;
     TimerFactory &timers;
     PendingEvents &pendingEvents;

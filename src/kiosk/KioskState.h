@@ -6,8 +6,8 @@
 
 class SpeakingCharacter;
 
-// The form-level workflow values of the kiosk screen: what the units decide
-// on. The controls show them; no decision reads a caption or a panel back.
+// The values of the punch in progress, what its workflow decides on. The
+// controls show them; no decision reads a caption or a panel back.
 struct KioskState
 {
     // The transaction label's designed caption is "VERIFY"; the start-up's

@@ -2,45 +2,37 @@
 
 #include "database/PunchDateFormat.h"
 #include "database/TimeKeepingDatabase.h"
-#include "kiosk/KioskContext.h"
-#include "platform/LocalClock.h"
+#include "platform/FlexGrid.h"
 
-DbStatus LogsGrid::LoadEmployeeLogs(const QString &EmpNum)
+DbResult<DbRecordSet> LogsGrid::LoadEmployeeLogs(const QString &EmpNum, const QDate &today) const
 {
-    const QDate today = m_context.services.clock.now().date();
-    DbResult<DbRecordSet> logs = m_context.services.database.getEmployeeLogs2(
-        EmpNum.trimmed(), today.addDays(-15).toString(PunchDateFormat::kDate), today.toString(PunchDateFormat::kDate));
-    if (!logs.ok())
-        return logs.status;
-    if (!logs.value.isEmpty())
-        m_context.screen.mshList->bind(logs.value.columns(), logs.value.rows());
-    return DbStatus::success();
+    return m_database.getEmployeeLogs2(EmpNum.trimmed(), today.addDays(-15).toString(PunchDateFormat::kDate),
+                                       today.toString(PunchDateFormat::kDate));
 }
 
-void LogsGrid::FormatLogsGrid()
+void LogsGrid::FormatLogsGrid(FlexGrid &grid, bool greenLogsGrid)
 {
-    FlexGrid *grid = m_context.screen.mshList;
-    const bool pasken = m_context.rules.greenLogsGrid;
+    const bool pasken = greenLogsGrid;
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
-    grid->setCols(5);
-    grid->setFormatString(kFormat);
+    grid.setCols(5);
+    grid.setFormatString(kFormat);
     for (int col = 0; col <= 3; ++col) {
-        grid->setColAlignment(col, centred);
-        grid->setColAlignmentFixed(col, centred);
+        grid.setColAlignment(col, centred);
+        grid.setColAlignmentFixed(col, centred);
     }
     if (!pasken) {
-        grid->select(1, 0, 1, grid->cols() - 1);
-        grid->setFillStyle(FlexGrid::FillStyle::Repeat);
-        grid->setCellBackColor(QColor(128, 255, 255));
+        grid.select(1, 0, 1, grid.cols() - 1);
+        grid.setFillStyle(FlexGrid::FillStyle::Repeat);
+        grid.setCellBackColor(QColor(128, 255, 255));
     } else {
-        grid->setColAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
-        grid->setBackColorFixed(QColor(128, 255, 128));
-        grid->setForeColorFixed(QColor(0, 0, 0));
+        grid.setColAlignment(4, Qt::AlignLeft | Qt::AlignVCenter);
+        grid.setBackColorFixed(QColor(128, 255, 128));
+        grid.setForeColorFixed(QColor(0, 0, 0));
     }
-    grid->setColWidth(0, 1500);
-    grid->setColWidth(1, 1300);
-    grid->setColWidth(2, 900);
-    grid->setColWidth(3, 0);
-    grid->setColWidth(4, pasken ? 6500 : 6750);
+    grid.setColWidth(0, 1500);
+    grid.setColWidth(1, 1300);
+    grid.setColWidth(2, 900);
+    grid.setColWidth(3, 0);
+    grid.setColWidth(4, pasken ? 6500 : 6750);
 }

@@ -2,8 +2,8 @@
 
 #include "kiosk/FingerprintHost.h"
 
-PlatformStatus NoReaderLink::SubscribeFP()
+Status NoReaderLink::SubscribeFP()
 {
     m_host.showAlert(QStringLiteral("Device disconnected. Check connection."));
-    return PlatformStatus::success();
+    return Status::success();
 }

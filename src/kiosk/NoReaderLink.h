@@ -8,7 +8,7 @@ class NoReaderLink : public ReaderLink
 public:
     explicit NoReaderLink(FingerprintHost &host) : m_host(host) {}
     void OpenFP() override {}
-    PlatformStatus SubscribeFP() override;
+    Status SubscribeFP() override;
 
 private:
     FingerprintHost &m_host;

@@ -1,23 +1,30 @@
 #pragma once
 
+#include "database/DbStatus.h"
 #include "kiosk/TransactionKind.h"
 
 #include <QString>
 
-struct KioskContext;
+class LocalClock;
+class TimeKeepingDatabase;
 
-// Records the punch of the employee in the number box, reloads the recent
-// punches, and announces it on the status line and through the character.
+// Records a punch through the save procedure: the number, the kiosk's date and
+// time, the transaction code, its control code and the terminal's value.
 class PunchRecording
 {
 public:
     static inline const QString kSaveFailed = QStringLiteral("Problem encountered while saving data. Please contact EDP.");
 
-    explicit PunchRecording(KioskContext &context) : m_context(context) {}
+    PunchRecording(TimeKeepingDatabase &database, const LocalClock &clock, const QString &TerminalSaveAs)
+        : m_database(database), m_clock(clock), m_terminal(TerminalSaveAs)
+    {
+    }
 
-    void SavePunch(TransactionKind Transaction);
+    // Fails with the database's description (and logs it).
+    DbStatus SavePunch(const QString &E, TransactionKind Transaction) const;
 
 private:
-    bool announce(TransactionKind Transaction);
-    KioskContext &m_context;
+    TimeKeepingDatabase &m_database;
+    const LocalClock &m_clock;
+    QString m_terminal;
 };

@@ -5,11 +5,25 @@
 #include <QDateTime>
 #include <QString>
 
-struct KioskContext;
+class LocalClock;
+class PendingEvents;
+class TimeKeepingDatabase;
 
-// What happens after a finger matched: look the employee up again, then show
-// the time record or check the last punch (15-minute rule, repeat question)
-// before saving.
+// What the employee's last punch says about the punch now.
+struct LastPunchVerdict
+{
+    enum class Outcome {
+        FirstPunch,   // no punch yet: save
+        Save,         // a different kind of punch last: save
+        AskAgain,     // the same kind last: ask the repeat question first
+        TooSoon,      // within 15 minutes of the last one (at the sites with that rule)
+        Fault,        // the last punch could not be read: save nothing
+    };
+    Outcome outcome = Outcome::FirstPunch;
+    QString question;   // the repeat question, for AskAgain
+};
+
+// The checks after a finger matched: the 15-minute rule and the repeat question.
 class PunchValidation
 {
 public:
@@ -19,14 +33,14 @@ public:
     static inline const QString kNumberChanged =
         QStringLiteral("Employee # changed during verification. Please place your finger again.");
 
-    explicit PunchValidation(KioskContext &context) : m_context(context) {}
+    PunchValidation(TimeKeepingDatabase &database, const LocalClock &clock, PendingEvents &pendingEvents)
+        : m_database(database), m_clock(clock), m_pendingEvents(pendingEvents)
+    {
+    }
 
-    void Process();
-    // Process for the employee a finger was verified against: when the box
-    // no longer holds that number, nothing is saved and the status line says so.
-    void ProcessVerified(const QString &VerifiedNumber);
-    // True when the punch may be saved now; false when refused or a confirmation is pending.
-    bool CheckLastPunch(TransactionKind Transaction);
+    // Reads E's last punch. Pending events run once between the 15-minute rule
+    // and the comparison of the kinds, when there is a last punch.
+    LastPunchVerdict CheckLastPunch(const QString &E, TransactionKind Transaction, bool fifteenMinuteRule) const;
 
     // Minute boundaries passed from one local time to another (seconds play no part).
     static qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to);
@@ -34,5 +48,7 @@ public:
     static QString confirmationText(const QString &T, const QDateTime &lastPunch);
 
 private:
-    KioskContext &m_context;
+    TimeKeepingDatabase &m_database;
+    const LocalClock &m_clock;
+    PendingEvents &m_pendingEvents;
 };

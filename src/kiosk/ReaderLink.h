@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformStatus.h"
+#include "common/Status.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ public:
     // Subscribes to the chosen reader, or shows "Device disconnected. Check
     // connection." when there is none. A failure of the subscription itself
     // comes back for the start-up's error box.
-    virtual PlatformStatus SubscribeFP() = 0;
+    virtual Status SubscribeFP() = 0;
 };
 
 using ReaderLinkFactory = std::function<std::unique_ptr<ReaderLink>(FingerprintHost &)>;

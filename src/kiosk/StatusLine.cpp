@@ -5,41 +5,16 @@
 
 #include <QLabel>
 
-void StatusLine::idle()
+void StatusLine::setLook(StatusLook look)
 {
-    setBackColor(SystemColours::buttonFace());
-    setCaption(kIdle);
-}
-
-void StatusLine::prompt()
-{
-    setBackColor(SystemColours::buttonFace());
-    setCaption(kPrompt);
-}
-
-void StatusLine::alert(const QString &caption)
-{
-    setBackColor(kAlert);
-    setCaption(caption);
-}
-
-void StatusLine::success(const QString &caption)
-{
-    setBackColor(kSuccess);
-    setCaption(caption);
-}
-
-void StatusLine::setBackColor(const QColor &color)
-{
-    KioskScreen::setBackColor(m_label, color);
+    switch (look) {
+    case StatusLook::Plain: KioskScreen::setBackColor(m_label, SystemColours::buttonFace()); break;
+    case StatusLook::Alert: KioskScreen::setBackColor(m_label, kAlert); break;
+    case StatusLook::Success: KioskScreen::setBackColor(m_label, kSuccess); break;
+    }
 }
 
 void StatusLine::setCaption(const QString &caption)
 {
     m_label->setText(caption);
-}
-
-QString StatusLine::caption() const
-{
-    return m_label->text();
 }

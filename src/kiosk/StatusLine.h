@@ -5,8 +5,13 @@
 
 class QLabel;
 
-// The four looks of the status line. Every writer sets the background first
-// and then the caption.
+// The background of the status line: the button face (idle and prompt), red
+// (refusals and reader events) or green (a saved punch).
+enum class StatusLook { Plain, Alert, Success };
+
+// The status line lblInfo and its four looks: idle and prompt on the button
+// face, alerts on red, a saved punch on green. Every writer sets the look
+// first and then the caption.
 class StatusLine
 {
 public:
@@ -17,13 +22,8 @@ public:
 
     explicit StatusLine(QLabel *lblInfo) : m_label(lblInfo) {}
 
-    void idle();
-    void prompt();
-    void alert(const QString &caption);
-    void success(const QString &caption);
-    void setBackColor(const QColor &color);
+    void setLook(StatusLook look);
     void setCaption(const QString &caption);
-    QString caption() const;
 
 private:
     QLabel *m_label;

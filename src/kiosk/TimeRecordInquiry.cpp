@@ -2,9 +2,7 @@
 
 #include "database/PunchDateFormat.h"
 #include "database/TimeKeepingDatabase.h"
-#include "kiosk/KioskContext.h"
-#include "kiosk/StatusLine.h"
-#include "platform/LocalClock.h"
+#include "platform/FlexGrid.h"
 #include "logging/LogCategories.h"
 
 #include <QDebug>
@@ -44,55 +42,45 @@ DbRecordSet TimeRecordInquiry::sortNewestFirst(const DbRecordSet &records)
     return DbRecordSet(records.columns(), rows);
 }
 
-void TimeRecordInquiry::ShowDailyTimeRecord()
+DbResult<DbRecordSet> TimeRecordInquiry::ShowDailyTimeRecord(const QString &E, const QDate &today) const
 {
-    KioskScreen &screen = m_context.screen;
-    const QString E = m_context.state.EmployeeNumber.trimmed();
-    const QDate today = m_context.services.clock.now().date();
-    TimeKeepingDatabase &database = m_context.services.database;
-
-    const DbStatus prepared = database.dtrInqueryInitialized(E, today.addDays(-15).toString(PunchDateFormat::kDate),
-                                                             today.toString(PunchDateFormat::kDate));
+    const DbStatus prepared = m_database.dtrInqueryInitialized(E, today.addDays(-15).toString(PunchDateFormat::kDate),
+                                                               today.toString(PunchDateFormat::kDate));
     DbResult<DbRecordSet> record;
     if (prepared.ok())
-        record = database.dtrInquery(E);
+        record = m_database.dtrInquery(E);
     if (!prepared.ok() || !record.ok()) {
-        qCWarning(lcDatabase).noquote() << "The daily time record could not be read:"
-                             << (prepared.ok() ? record.status.description() : prepared.description());
-        StatusLine(screen.lblInfo).alert(kFault);
-        return;
+        const DbStatus failed = prepared.ok() ? record.status : prepared;
+        qCWarning(lcDatabase).noquote() << "The daily time record could not be read:" << failed.description();
+        return {DbRecordSet(), failed};
     }
+    return {sortNewestFirst(record.value), DbStatus::success()};
+}
 
-    const DbRecordSet sorted = sortNewestFirst(record.value);
-    FlexGrid *grid = screen.mshLogs;
-    grid->bind(sorted.columns(), sorted.rows());
+void TimeRecordInquiry::fillGrid(FlexGrid &grid, const DbRecordSet &record)
+{
+    grid.bind(record.columns(), record.rows());
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     static const int widths[] = {1770, 1500, 1600, 1600};
     for (int col = 0; col <= 3; ++col) {
-        grid->setColAlignment(col, centred);
-        grid->setColAlignmentFixed(col, centred);
-        grid->setColWidth(col, widths[col]);
+        grid.setColAlignment(col, centred);
+        grid.setColAlignmentFixed(col, centred);
+        grid.setColWidth(col, widths[col]);
     }
-    blankRepeatedDates();
-
-    screen.picLogs->show();
-    screen.lblTimeToday->hide();
-    screen.lblTimeToday2->hide();
-    m_context.timers.tmrLogs->setEnabled(true);
+    blankRepeatedDates(grid);
 }
 
-void TimeRecordInquiry::blankRepeatedDates()
+void TimeRecordInquiry::blankRepeatedDates(FlexGrid &grid)
 {
     // Rows are sorted by date, so each date (with its second column) stays on
     // the first row of its group only.
-    FlexGrid *grid = m_context.screen.mshLogs;
-    const int last = grid->rows() - 1;
+    const int last = grid.rows() - 1;
     for (int i = 1; i <= last; ++i) {
-        const QString date = grid->textMatrix(i, 0);
+        const QString date = grid.textMatrix(i, 0);
         for (int j = i + 1; j <= last; ++j) {
-            if (grid->textMatrix(j, 0) == date) {
-                grid->setTextMatrix(j, 0, QString());
-                grid->setTextMatrix(j, 1, QString());
+            if (grid.textMatrix(j, 0) == date) {
+                grid.setTextMatrix(j, 0, QString());
+                grid.setTextMatrix(j, 1, QString());
             }
         }
     }

@@ -4,11 +4,13 @@
 #include "kiosk/NoReaderLink.h"
 #include "kiosk/StatusLine.h"
 #include "kiosk/SystemColours.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/CharacterService.h"
 #include "platform/LocalClock.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
 #include "platform/PictureLoader.h"
+#include "platform/SpeakingCharacter.h"
 #include "platform/TimerFactory.h"
 
 #include <QCloseEvent>
@@ -21,100 +23,145 @@ const QStringList kSyncTimes = {QStringLiteral("02:00:00"), QStringLiteral("09:0
 }
 
 frmMain::frmMain(KioskServices services, QWidget *parent)
-    : QWidget(parent), m_services(std::move(services)), m_rules(SiteRules::forSite(m_services.SiteCode)),
-      m_screen(std::make_unique<KioskScreen>(this)), m_context{*m_screen, m_services, m_rules, m_state, m_timers, *this}, m_status(m_context), m_logs(m_context),
-      m_entry(m_context), m_lookup(m_context), m_validation(m_context), m_recording(m_context),
-      m_inquiry(m_context), m_picture(BuiltInBackground::picture())
+    : QWidget(parent), m_services(std::move(services)), m_session(m_services),
+      m_screen(std::make_unique<KioskScreen>(this)), m_picture(BuiltInBackground::picture())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
     setFixedSize(KioskScreen::kClientWidth, KioskScreen::kClientHeight);
 
-    TimerFactory &factory = m_services.timers;
-    m_timers.tmrAnalog = factory.createTimer(QStringLiteral("tmrAnalog"), 1000);
-    m_timers.tmrList = factory.createTimer(QStringLiteral("tmrList"), 5000);
-    m_timers.tmrMessage = factory.createTimer(QStringLiteral("tmrMessage"), 7000);
-    m_timers.tmrLogs = factory.createTimer(QStringLiteral("tmrLogs"), 11000);
+    m_tmrAnalog = m_services.timers.createTimer(QStringLiteral("tmrAnalog"), 1000);
     wireEvents();
-    m_timers.tmrAnalog->setEnabled(true);
+    showSession();
+    m_tmrAnalog->setEnabled(true);
 }
 
 frmMain::~frmMain()
 {
-    // The controls outlive the units (they go with the QWidget base), and a
-    // control that loses the focus while it is deleted still reports it: cut
-    // every handler first so that nothing reaches a unit that is gone.
+    // The controls outlive the punch in progress (they go with the QWidget
+    // base), and a control that loses the focus while it is deleted still
+    // reports it: cut every handler first so that nothing reaches what is gone.
     NumberTextBox *number = m_screen->txtFileValue(0);
     number->setKeyPressHandler({});
     number->setLostFocusHandler({});
     disconnect(number, nullptr, this, nullptr);
     m_screen->picLogs->setKeyPressHandler({});
-    for (KioskTimer *timer : {m_timers.tmrAnalog.get(), m_timers.tmrList.get(), m_timers.tmrMessage.get(),
-                              m_timers.tmrLogs.get()}) {
-        timer->setEnabled(false);
-        timer->setHandler({});
-    }
+    m_tmrAnalog->setEnabled(false);
+    m_tmrAnalog->setHandler({});
     m_reader.reset();
 }
 
 void frmMain::wireEvents()
 {
-    m_timers.tmrAnalog->setHandler([this] { tmrAnalog_Timer(); });
-    m_timers.tmrList->setHandler([this] { m_status.tmrList_Timer(); });
-    m_timers.tmrMessage->setHandler([this] { m_status.tmrMessage_Timer(); });
-    m_timers.tmrLogs->setHandler([this] { m_status.tmrLogs_Timer(); });
+    m_tmrAnalog->setHandler([this] { tmrAnalog_Timer(); });
 
     NumberTextBox *number = m_screen->txtFileValue(0);
-    number->setKeyPressHandler([this](int &key) { m_entry.txtFileValue_KeyPress(key); });
-    number->setLostFocusHandler([this](int index) { m_entry.txtFileValue_LostFocus(index); });
-    // The box edits the number; the units read the number, never the box.
-    connect(number, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_state.EmployeeNumber = text;
-        m_entry.txtFileValue_Change();
+    number->setKeyPressHandler([this](int &key) { m_session.txtFileValue_KeyPress(key); });
+    number->setLostFocusHandler([this](int index) { txtFileValue_LostFocus(index); });
+    // The box edits the number; the workflow reads the number, never the box.
+    connect(number, &QLineEdit::textChanged, this, [this](const QString &text) { m_session.editNumber(text); });
+    m_screen->picLogs->setKeyPressHandler([this](int key) { picLogs_KeyPress(key); });
+}
+
+void frmMain::showSession()
+{
+    KioskScreen &s = *m_screen;
+    PunchSession *session = &m_session;
+    connect(session, &PunchSession::statusLookChanged, this,
+            [&s](StatusLook look) { StatusLine(s.lblInfo).setLook(look); });
+    connect(session, &PunchSession::statusCaptionChanged, this,
+            [&s](const QString &caption) { StatusLine(s.lblInfo).setCaption(caption); });
+    connect(session, &PunchSession::transactionChosen, this,
+            [&s](const QString &caption) { s.lblTransType->setText(caption); });
+    connect(session, &PunchSession::transactionColourChanged, this,
+            [&s](const QColor &colour) { KioskScreen::setForeColor(s.lblTransType, colour); });
+    connect(session, &PunchSession::numberReplaced, this,
+            [&s](const QString &text) { s.txtFileValue(0)->setText(text); });
+    connect(session, &PunchSession::numberFocused, this, [&s](bool selectAll) { s.focusNumber(selectAll); });
+    connect(session, &PunchSession::employeeShown, this,
+            [&s](const QString &name, const QString &department, const QImage &photo) {
+                s.showEmployee(name, department, photo);
+            });
+    connect(session, &PunchSession::employeeCleared, this, [&s] { s.clearEmployee(); });
+    connect(session, &PunchSession::questionAsked, this, [&s](const QString &text) {
+        s.txtInfo->setText(text);
+        s.picInfo->show();
     });
-    m_screen->picLogs->setKeyPressHandler([this](int key) { m_status.picLogs_KeyPress(key); });
+    connect(session, &PunchSession::questionDropped, this, [&s] { s.picInfo->hide(); });
+    connect(session, &PunchSession::listReloaded, this,
+            [&s](const DbRecordSet &logs) { s.mshList->bind(logs.columns(), logs.rows()); });
+    connect(session, &PunchSession::listFormatted, this,
+            [&s](bool greenLogsGrid) { LogsGrid::FormatLogsGrid(*s.mshList, greenLogsGrid); });
+    connect(session, &PunchSession::timeRecordShown, this, [&s](const DbRecordSet &record) {
+        TimeRecordInquiry::fillGrid(*s.mshLogs, record);
+        s.picLogs->show();
+        s.showClock(false);
+    });
+    connect(session, &PunchSession::timeRecordClosed, this, [&s](bool detach) {
+        s.picLogs->hide();
+        s.showClock(true);
+        if (detach)
+            s.mshLogs->unbind();
+    });
+}
+
+void frmMain::txtFileValue_LostFocus(int Index)
+{
+    NumberTextBox *box = m_screen->txtFileValue(Index);
+    if (!box)
+        return;
+    KioskScreen::setBackColor(box, QColor(242, 240, 255));
+    KioskScreen::setForeColor(box, QColor(0, 0, 0));
+    m_screen->txtFileValue(0)->setFocus();
+}
+
+void frmMain::picLogs_KeyPress(int)
+{
+    m_screen->picLogs->hide();
+    m_screen->showClock(true);
 }
 
 void frmMain::Form_Load()
 {
-    const PlatformStatus loaded = runLoadSteps();
+    const Status loaded = runLoadSteps();
     if (!loaded.ok())
-        m_services.boxes.show(loaded.description(), MessageIcon::Critical, applicationTitle());
+        m_services.boxes.showMessage(loaded.description(), MessageIcon::Critical, applicationTitle());
 }
 
-PlatformStatus frmMain::runLoadSteps()
+Status frmMain::runLoadSteps()
 {
     if (m_services.SetTimeFromServer)
         m_services.SetTimeFromServer();
 
-    const PlatformStatus character = m_services.agent.load(kCharacterName, kCharacterFile);
+    const Status character = m_services.agent.load(kCharacterName, kCharacterFile);
     if (!character.ok())
         return character;
-    m_state.Genie = m_services.agent.character(kCharacterName);
-    if (!m_state.Genie)
-        return PlatformStatus::failure(QStringLiteral("The character %1 is not loaded.").arg(kCharacterName));
-    m_state.Genie->setLanguageID(1033);
-    m_state.Genie->moveTo(870, 440);
+    SpeakingCharacter *genie = m_services.agent.character(kCharacterName);
+    m_session.setGenie(genie);
+    if (!genie)
+        return Status::failure(QStringLiteral("The character %1 is not loaded.").arg(kCharacterName));
+    genie->setLanguageID(1033);
+    genie->moveTo(870, 440);
 
     m_screen->picLogs->move(KioskScreen::px(360), KioskScreen::px(240));
 
     m_wallpaperPath = QDir(m_services.applicationFolder).filePath(QStringLiteral("Wallpaper/Halcor.jpg"));
     const PictureResult wallpaper = PictureLoader::loadFile(m_wallpaperPath);
     if (!wallpaper.ok())
-        return PlatformStatus::failure(wallpaper.error);
+        return Status::failure(wallpaper.error);
     m_picture = wallpaper.image;
     update();
 
     applySiteColours();
-    KioskScreen::setBackColor(m_screen->lblInfo, SystemColours::buttonFace());
+    StatusLine(m_screen->lblInfo).setLook(StatusLook::Plain);
     writeDateAndTime();
 
-    const DbStatus logs = LoadEmployeeLogs(QString());
+    const Status logs = m_session.LoadEmployeeLogs(QString());
     if (!logs.ok())
-        return PlatformStatus::failure(logs.description());
-    FormatLogsGrid();
+        return logs;
+    m_session.FormatLogsGrid();
 
-    m_context.chooseTransaction(TransactionKind::None, QString());
+    m_session.chooseTransaction(TransactionKind::None, QString());
 
     m_reader = m_services.readerLink ? m_services.readerLink(*this) : std::make_unique<NoReaderLink>(*this);
     m_reader->OpenFP();
@@ -124,9 +171,10 @@ PlatformStatus frmMain::runLoadSteps()
 void frmMain::applySiteColours()
 {
     KioskScreen &s = *m_screen;
-    KioskScreen::setForeColor(s.lblTimeToday, m_rules.clockUpper);
-    KioskScreen::setForeColor(s.lblTimeToday2, m_rules.clockLower);
-    if (m_rules.greenScheme) {
+    const SiteRules &rules = m_session.rules();
+    KioskScreen::setForeColor(s.lblTimeToday, rules.clockUpper);
+    KioskScreen::setForeColor(s.lblTimeToday2, rules.clockLower);
+    if (rules.greenScheme) {
         const QColor green(0, 128, 0);
         KioskScreen::setBackColor(s.Frame5(1), green);
         KioskScreen::setBackColor(s.Frame5(2), green);
@@ -173,7 +221,7 @@ void frmMain::Form_Unload()
 
 QString frmMain::employeeNumberText() const
 {
-    return m_state.EmployeeNumber;
+    return m_session.state().EmployeeNumber;
 }
 
 QString frmMain::statusCaption() const
@@ -183,7 +231,7 @@ QString frmMain::statusCaption() const
 
 void frmMain::showAlert(const QString &caption)
 {
-    StatusLine(m_screen->lblInfo).alert(caption);
+    m_session.alert(caption);
 }
 
 void frmMain::setFingerprintPicture(const QImage &picture)

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "kiosk/EmployeeEntry.h"
-#include "kiosk/EmployeeLookup.h"
 #include "kiosk/FingerprintHost.h"
-#include "kiosk/KioskContext.h"
-#include "kiosk/LogsGrid.h"
-#include "kiosk/PunchRecording.h"
-#include "kiosk/PunchValidation.h"
-#include "kiosk/StatusTimers.h"
-#include "kiosk/TimeRecordInquiry.h"
+#include "kiosk/KioskScreen.h"
+#include "kiosk/PunchSession.h"
+#include "kiosk/ReaderLink.h"
+#include "platform/KioskTimer.h"
 
 #include <QImage>
 #include <QWidget>
 #include <memory>
 
 // The kiosk screen: the one window employees stand in front of. It owns the
-// controls, the form-level state and the timers, runs the start-up steps, keeps
-// the date and the large clock current, and routes every event to the unit
-// that handles it (entry, lookup, validation, recording, inquiry, status and
-// timers, logs grid).
-class frmMain : public QWidget, public KioskWorkflow, public FingerprintHost
+// controls and the punch in progress, runs the start-up steps, keeps the date
+// and the large clock current, hands the number box's events to the punch in
+// progress and shows what that reports.
+class frmMain : public QWidget, public FingerprintHost
 {
     Q_OBJECT
 public:
@@ -41,25 +36,14 @@ public:
     static QString timeText(const QDateTime &at);
 
     KioskScreen &screen() { return *m_screen; }
-    KioskState &state() { return m_state; }
-    const SiteRules &rules() const { return m_rules; }
-    KioskTimers &timers() { return m_timers; }
+    PunchSession &session() { return m_session; }
+    const KioskState &state() const { return m_session.state(); }
     const QImage &backgroundPicture() const { return m_picture; }
     QString WallpaperPath() const { return m_wallpaperPath; }
 
-    // KioskWorkflow
-    void ClearEmployeeFields(bool ClearNumber) override { m_entry.ClearEmployeeFields(ClearNumber); }
-    bool LookupEmployee() override { return m_lookup.LookupEmployee(); }
-    void Process() override { m_validation.Process(); }
-    bool CheckLastPunch(TransactionKind Transaction) override { return m_validation.CheckLastPunch(Transaction); }
-    void SavePunch(TransactionKind Transaction) override { m_recording.SavePunch(Transaction); }
-    void ShowDailyTimeRecord() override { m_inquiry.ShowDailyTimeRecord(); }
-    DbStatus LoadEmployeeLogs(const QString &EmpNum) override { return m_logs.LoadEmployeeLogs(EmpNum); }
-    void FormatLogsGrid() override { m_logs.FormatLogsGrid(); }
-
     // FingerprintHost
     QString employeeNumberText() const override;
-    void ProcessVerified(const QString &VerifiedNumber) override { m_validation.ProcessVerified(VerifiedNumber); }
+    void ProcessVerified(const QString &VerifiedNumber) override { m_session.ProcessVerified(VerifiedNumber); }
     QString statusCaption() const override;
     void showAlert(const QString &caption) override;
     void setFingerprintPicture(const QImage &picture) override;
@@ -73,24 +57,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    PlatformStatus runLoadSteps();
+    Status runLoadSteps();
     void applySiteColours();
     void writeDateAndTime();
     void wireEvents();
+    void showSession();
+    void txtFileValue_LostFocus(int Index);
+    void picLogs_KeyPress(int KeyAscii);
 
     KioskServices m_services;
-    SiteRules m_rules;
-    KioskState m_state;
-    KioskTimers m_timers;
+    PunchSession m_session;
+    std::unique_ptr<KioskTimer> m_tmrAnalog;
     std::unique_ptr<KioskScreen> m_screen;
-    KioskContext m_context;
-    StatusTimers m_status;
-    LogsGrid m_logs;
-    EmployeeEntry m_entry;
-    EmployeeLookup m_lookup;
-    PunchValidation m_validation;
-    PunchRecording m_recording;
-    TimeRecordInquiry m_inquiry;
     std::unique_ptr<ReaderLink> m_reader;
     QImage m_picture;
     QString m_wallpaperPath;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformStatus.h"
+#include "common/Status.h"
 #include "platform/SpeakingCharacter.h"
 
 #include <QString>
@@ -13,7 +13,7 @@ public:
     // Loads the character called name from a character file (a name relative to
     // the application's folder, or a full path). Fails when the file is missing,
     // unreadable, not a character file, or holds another character.
-    virtual PlatformStatus load(const QString &name, const QString &file) = 0;
+    virtual Status load(const QString &name, const QString &file) = 0;
     // The loaded character of that name (case-insensitive), or nullptr. The
     // service owns it for the whole run.
     virtual SpeakingCharacter *character(const QString &name) = 0;

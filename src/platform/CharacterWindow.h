@@ -2,7 +2,7 @@
 
 #include "platform/CharacterFile.h"
 #include "platform/EspeakVoice.h"
-#include "platform/PlatformStatus.h"
+#include "common/Status.h"
 
 #include <QElapsedTimer>
 #include <QImage>

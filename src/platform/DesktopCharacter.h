@@ -13,20 +13,20 @@ public:
 
     void setLanguageID(int languageId) override { m_window->setVoice(EspeakVoice::voiceForLanguage(languageId)); }
     void moveTo(int x, int y) override { m_window->moveFigureTo(x, y); }
-    PlatformStatus show() override
+    Status show() override
     {
         m_window->requestShow();
-        return PlatformStatus::success();
+        return Status::success();
     }
-    PlatformStatus speak(const QString &text) override
+    Status speak(const QString &text) override
     {
         m_window->requestSpeak(text);
-        return PlatformStatus::success();
+        return Status::success();
     }
-    PlatformStatus hide() override
+    Status hide() override
     {
         m_window->requestHide();
-        return PlatformStatus::success();
+        return Status::success();
     }
 
     CharacterWindow &window() { return *m_window; }

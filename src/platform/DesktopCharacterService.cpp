@@ -6,17 +6,17 @@ DesktopCharacterService::DesktopCharacterService(QString applicationFolder) : m_
 
 DesktopCharacterService::~DesktopCharacterService() = default;
 
-PlatformStatus DesktopCharacterService::load(const QString &name, const QString &file)
+Status DesktopCharacterService::load(const QString &name, const QString &file)
 {
     const QString path = QDir::isAbsolutePath(file) ? file : QDir(m_folder).filePath(file);
     const CharacterFileResult read = CharacterFile::read(path);
     if (!read.ok())
-        return PlatformStatus::failure(read.error);
+        return Status::failure(read.error);
     if (read.look.name.compare(name, Qt::CaseInsensitive) != 0)
-        return PlatformStatus::failure(
+        return Status::failure(
             QStringLiteral("The character file %1 holds %2, not %3.").arg(path, read.look.name, name));
     m_characters[name.toUpper()] = std::make_unique<DesktopCharacter>(read.look);
-    return PlatformStatus::success();
+    return Status::success();
 }
 
 SpeakingCharacter *DesktopCharacterService::character(const QString &name)

@@ -15,7 +15,7 @@ public:
     explicit DesktopCharacterService(QString applicationFolder);
     ~DesktopCharacterService() override;
 
-    PlatformStatus load(const QString &name, const QString &file) override;
+    Status load(const QString &name, const QString &file) override;
     SpeakingCharacter *character(const QString &name) override;
     CharacterWindow *window(const QString &name);
 

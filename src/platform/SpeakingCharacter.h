@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PlatformStatus.h"
+#include "common/Status.h"
 
 #include <QString>
 
@@ -18,7 +18,7 @@ public:
     // Where the character's top-left corner goes, in screen pixels. Cannot fail.
     virtual void moveTo(int x, int y) = 0;
     // Each fails only when the request cannot be queued (the character is gone).
-    virtual PlatformStatus show() = 0;
-    virtual PlatformStatus speak(const QString &text) = 0;
-    virtual PlatformStatus hide() = 0;
+    virtual Status show() = 0;
+    virtual Status speak(const QString &text) = 0;
+    virtual Status hide() = 0;
 };

@@ -3,7 +3,7 @@
 #include "database/ConnectionOpener.h"
 #include "database/LoginComponent.h"
 #include "database/SqlTimeKeepingDatabase.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Message");
@@ -11,7 +11,7 @@ const QString kNotAllowed =
     QStringLiteral("This computer is not allowed to run this program. Please contact MIS for assistance.");
 } // namespace
 
-modConnection::modConnection(StartupSettings settings, ConnectionOpener &opener, MessageBoxService &boxes,
+modConnection::modConnection(StartupSettings settings, ConnectionOpener &opener, MessageBoxes &boxes,
                              LoginComponentFactory loginFactory)
     : m_settings(std::move(settings)), m_opener(opener), m_boxes(boxes), m_loginFactory(std::move(loginFactory))
 {
@@ -26,24 +26,24 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
         ConnectDatabase(m_settings.database.server, m_settings.database.user, QStringLiteral("PAYROLL"),
                         m_settings.database.password);
         if (!m_isConnected) {
-            m_boxes.show(QStringLiteral("Connection cannot established."), MessageIcon::Critical, kTitle);
+            m_boxes.showMessage(QStringLiteral("Connection cannot established."), MessageIcon::Critical, kTitle);
             return false;
         }
     } else {
         if (!m_loginFactory || !(m_connection.LoginComponent = m_loginFactory())) {
-            m_boxes.show(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
+            m_boxes.showMessage(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
             return false;
         }
         LoginComponent &login = *m_connection.LoginComponent;
         login.setPasswordDeptCode(QStringLiteral("HR"));
         login.showMain();
         if (!login.connected()) {
-            m_boxes.show(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
+            m_boxes.showMessage(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
             return false;
         }
         const QString dept = login.passwordDeptCode();
         if (dept != QLatin1String("00") && dept != QLatin1String("HR")) {
-            m_boxes.show(QStringLiteral("Unauthorized User!"), MessageIcon::None, kTitle);
+            m_boxes.showMessage(QStringLiteral("Unauthorized User!"), MessageIcon::None, kTitle);
             return false;
         }
         login.setDefaultDatabase(QStringLiteral("PAYROLL"));
@@ -51,11 +51,11 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
 
     const DbResult<bool> allowed = IsComputerAllowed();
     if (!allowed.ok()) {
-        m_boxes.show(allowed.status.description(), MessageIcon::Critical, kTitle);
+        m_boxes.showMessage(allowed.status.description(), MessageIcon::Critical, kTitle);
         return false;
     }
     if (!allowed.value) {
-        m_boxes.show(kNotAllowed, MessageIcon::Critical, kTitle);
+        m_boxes.showMessage(kNotAllowed, MessageIcon::Critical, kTitle);
         return false;
     }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 class ConnectionOpener;
-class MessageBoxService;
+class MessageBoxes;
 class LoginComponent;
 
 // Start-up: settings, the one shared connection, the terminal check, then the
@@ -18,7 +18,7 @@ class modConnection
 public:
     using LoginComponentFactory = std::function<std::unique_ptr<LoginComponent>()>;
 
-    modConnection(StartupSettings settings, ConnectionOpener &opener, MessageBoxService &boxes,
+    modConnection(StartupSettings settings, ConnectionOpener &opener, MessageBoxes &boxes,
                   LoginComponentFactory loginFactory = {});
 
     // The entry point. showMainForm creates and shows the main form. Returns
@@ -46,7 +46,7 @@ public:
 private:
     StartupSettings m_settings;
     ConnectionOpener &m_opener;
-    MessageBoxService &m_boxes;
+    MessageBoxes &m_boxes;
     LoginComponentFactory m_loginFactory;
 
     ConnectionState m_connection;

@@ -2,7 +2,8 @@
 
 #include "database/TimeKeepingDatabase.h"
 #include "logging/LogCategories.h"
-#include "platform/MessageBoxService.h"
+#include "controls/MessageBoxes.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/SystemClockSetter.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ QDateTime toDateTime(const QVariant &value)
 }
 } // namespace
 
-modTime::modTime(TimeKeepingDatabase &database, SystemClockSetter &clock, MessageBoxService &boxes)
+modTime::modTime(TimeKeepingDatabase &database, SystemClockSetter &clock, MessageBoxes &boxes)
     : m_database(database), m_clock(clock), m_boxes(boxes)
 {
 }
@@ -39,7 +40,7 @@ void modTime::SetTimeFromServer()
     if (!result.ok() || (!result.value.isEmpty() && !server.isValid())) {
         qCWarning(lcClock).noquote() << "The server's time could not be read:"
                                      << (result.ok() ? QStringLiteral("not a date and time") : result.status.description());
-        m_boxes.show(QStringLiteral("Problem encountered while retrieving server time. Please contact EDP."),
+        m_boxes.showMessage(QStringLiteral("Problem encountered while retrieving server time. Please contact EDP."),
                      MessageIcon::Critical, applicationTitle());
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-class MessageBoxService;
+class MessageBoxes;
 class SystemClockSetter;
 class TimeKeepingDatabase;
 
@@ -8,7 +8,7 @@ class TimeKeepingDatabase;
 class modTime
 {
 public:
-    modTime(TimeKeepingDatabase &database, SystemClockSetter &clock, MessageBoxService &boxes);
+    modTime(TimeKeepingDatabase &database, SystemClockSetter &clock, MessageBoxes &boxes);
 
     // Asks the server for its local date and time and sets this computer's
     // clock to it. No row: nothing happens. A failing query: one box, the clock
@@ -19,5 +19,5 @@ public:
 private:
     TimeKeepingDatabase &m_database;
     SystemClockSetter &m_clock;
-    MessageBoxService &m_boxes;
+    MessageBoxes &m_boxes;
 };

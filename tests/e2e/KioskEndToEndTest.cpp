@@ -12,7 +12,7 @@
 #include "kiosk/PicturePanel.h"
 #include "startup/modConnection.h"
 #include "startup/SettingsLoader.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(m_connection->Main([this] { m_kiosk->showMainForm(); }));
         m_form = shownKioskForm();
         ASSERT_NE(m_form, nullptr);
-        ASSERT_TRUE(m_boxes.boxes.isEmpty()) << m_boxes.boxes.first().text.toStdString();
+        ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.first().text.toStdString();
     }
 
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
     QTemporaryDir m_folder;
     QString m_socket;
     StartupSettings m_settings;
-    RecordingMessageBoxService m_boxes;
+    RecordingMessageBoxes m_boxes;
     std::unique_ptr<DatabaseOpener> m_opener;
     std::unique_ptr<modConnection> m_connection;
     std::unique_ptr<KioskApplication> m_kiosk;
@@ -142,7 +142,7 @@ TEST_F(KioskEndToEnd, TimeInIsSavedAnnouncedAndNotRepeatedWithinFifteenMinutes)
     ASSERT_TRUE(putFinger({empNum}));
     EXPECT_EQ(statusOnceOneOf({kTimedIn, kMismatch}), kTimedIn);
     EXPECT_EQ(punches(empNum, 1), before + 1);
-    EXPECT_TRUE(m_boxes.boxes.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
 
     type(QStringLiteral("/") + empNum);
     ASSERT_TRUE(putFinger({empNum, QStringLiteral("--finger"), QStringLiteral("2")}));

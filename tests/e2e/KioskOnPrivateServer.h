@@ -12,7 +12,7 @@
 #include "platform/SystemClockSetter.h"
 #include "startup/modConnection.h"
 #include "startup/SettingsLoader.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 #include "support/TestServers.h"
 
 #include <QFile>
@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(connection->Main([&] { kiosk->showMainForm(); }));
         form = shownKioskForm();
         ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.first().text.toStdString();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.first().text.toStdString();
     }
 
     void openPayroll()
@@ -113,7 +113,7 @@ protected:
     std::unique_ptr<ServerConnection> payroll;
     QTemporaryDir folder;
     QString socket;
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     int clockSettings = 0;
     std::unique_ptr<DatabaseOpener> opener;
     std::unique_ptr<modConnection> connection;

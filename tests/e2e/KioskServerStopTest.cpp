@@ -39,7 +39,7 @@ TEST_F(KioskServerStop, PunchesWhileUpThenFailsSafelyOnceStopped)
     EXPECT_LT(lookup.elapsed(), 25000) << "the kiosk waited on the stopped server";
     ASSERT_TRUE(putFinger());
     EXPECT_EQ(statusOnceOneOf(screen, {kMismatch, kTimedOut}), kMismatch);
-    for (const auto &box : boxes.boxes)
+    for (const auto &box : boxes.shown)
         EXPECT_FALSE(box.text.contains(QStringLiteral("Successfully"))) << box.text.toStdString();
 }
 

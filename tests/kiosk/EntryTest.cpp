@@ -144,7 +144,7 @@ TEST_F(KioskFixture, KeysAndTheOpenPanels)
     open("TELB");
     addPunch("10234", clock.current.addSecs(-60), "1");
     type("/10234");
-    form->Process();
+    form->session().Process();
     ASSERT_FALSE(screen().picInfo->isHidden());
 
     type("x");   // not accepted: the question stays

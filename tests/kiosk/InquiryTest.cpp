@@ -18,7 +18,7 @@ TEST_F(KioskFixture, ShowsTheRecordNewestFirstWithRepeatedDatesBlanked)
     addPunch("10234", QDateTime(today.addDays(-16), QTime(8, 0)), "1");   // outside the period
     open();
     type("-10234");
-    form->Process();
+    form->session().Process();
 
     FlexGrid *g = screen().mshLogs;
     ASSERT_EQ(g->rows(), 6);
@@ -47,7 +47,7 @@ TEST_F(KioskFixture, ShowsTheRecordNewestFirstWithRepeatedDatesBlanked)
     // A second finger while VERIFY is still chosen shows it again.
     timers["tmrLogs"].fire();
     ASSERT_TRUE(screen().picLogs->isHidden());
-    form->Process();
+    form->session().Process();
     EXPECT_FALSE(screen().picLogs->isHidden());
 }
 
@@ -56,7 +56,7 @@ TEST_F(KioskFixture, AnEmployeeWithoutRecordGetsTheHeaderOnly)
     addEmployee("10234", "Reyes", "Ana", "Lopez");
     open();
     type("-10234");
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(screen().mshLogs->rows(), 1);
     EXPECT_FALSE(screen().picLogs->isHidden());
 }
@@ -67,7 +67,7 @@ TEST_F(KioskFixture, ADatabaseFaultInTheInquiryShowsARedLine)
     open();
     type("-10234");
     payroll.exec(QStringLiteral("DROP TABLE tbcDTRInquery"));
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Daily time record not available. Please contact EDP."));
     EXPECT_TRUE(screen().picLogs->isHidden());

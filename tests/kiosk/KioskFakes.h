@@ -82,33 +82,33 @@ class RecordingCharacter : public SpeakingCharacter
 public:
     void setLanguageID(int id) override { calls << QStringLiteral("language %1").arg(id); }
     void moveTo(int x, int y) override { calls << QStringLiteral("move %1,%2").arg(x).arg(y); }
-    PlatformStatus show() override { return request(QStringLiteral("show")); }
-    PlatformStatus speak(const QString &text) override { return request(QStringLiteral("speak ") + text); }
-    PlatformStatus hide() override { return request(QStringLiteral("hide")); }
+    Status show() override { return request(QStringLiteral("show")); }
+    Status speak(const QString &text) override { return request(QStringLiteral("speak ") + text); }
+    Status hide() override { return request(QStringLiteral("hide")); }
 
     QStringList calls;
     QString failOn;   // a request starting with this text fails
 
 private:
-    PlatformStatus request(const QString &call)
+    Status request(const QString &call)
     {
         calls << call;
         if (!failOn.isEmpty() && call.startsWith(failOn))
-            return PlatformStatus::failure(QStringLiteral("The character is gone."));
-        return PlatformStatus::success();
+            return Status::failure(QStringLiteral("The character is gone."));
+        return Status::success();
     }
 };
 
 class FakeCharacterService : public CharacterService
 {
 public:
-    PlatformStatus load(const QString &name, const QString &file) override
+    Status load(const QString &name, const QString &file) override
     {
         loads << name + QLatin1Char(' ') + file;
         if (!loadError.isEmpty())
-            return PlatformStatus::failure(loadError);
+            return Status::failure(loadError);
         loaded = true;
-        return PlatformStatus::success();
+        return Status::success();
     }
     SpeakingCharacter *character(const QString &name) override
     {
@@ -126,7 +126,7 @@ class QuietReaderLink : public ReaderLink
 {
 public:
     void OpenFP() override { ++opens; }
-    PlatformStatus SubscribeFP() override { ++subscribes; return PlatformStatus::success(); }
+    Status SubscribeFP() override { ++subscribes; return Status::success(); }
     int opens = 0;
     int subscribes = 0;
 };

@@ -5,7 +5,7 @@
 #include "database/SqlTimeKeepingDatabase.h"
 #include "kiosk/frmMain.h"
 #include "kiosk/KioskFakes.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 #include "support/TempPayrollFile.h"
 
 #include <QBuffer>
@@ -103,7 +103,7 @@ public:
     ConnectionState state;
     std::unique_ptr<SqlTimeKeepingDatabase> database;
     QTemporaryDir appFolder;
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     FakeClock clock;
     FakeTimerFactory timers;
     FakePendingEvents pendingEvents;

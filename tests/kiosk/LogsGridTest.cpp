@@ -43,11 +43,11 @@ TEST_F(KioskFixture, EmptyLogsKeepWhatTheGridShowed)
 
     addEmployee("10234", "Reyes", "Ana", "Lopez");
     addPunch("10234", QDateTime(QDate(2027, 3, 5), QTime(7, 0, 0)), "1");
-    ASSERT_TRUE(form->LoadEmployeeLogs(QString()).ok());
+    ASSERT_TRUE(form->session().LoadEmployeeLogs(QString()).ok());
     EXPECT_EQ(screen().mshList->rows(), 2);
     EXPECT_EQ(screen().mshList->textMatrix(1, 3), QStringLiteral("10234"));
     clock.current = clock.current.addDays(30);
-    ASSERT_TRUE(form->LoadEmployeeLogs(QString()).ok());
+    ASSERT_TRUE(form->session().LoadEmployeeLogs(QString()).ok());
     EXPECT_EQ(screen().mshList->textMatrix(1, 3), QStringLiteral("10234")) << "an empty result leaves the rows";
 }
 
@@ -71,7 +71,7 @@ TEST_F(KioskFixture, LogsGridNeverScrollsSideways)
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, lastColumn);
         EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
         EXPECT_EQ(g->columnViewportPosition(0), 0);
-        ASSERT_TRUE(form->LoadEmployeeLogs(QString()).ok());
+        ASSERT_TRUE(form->session().LoadEmployeeLogs(QString()).ok());
         EXPECT_EQ(g->columnViewportPosition(0), 0) << "after a reload";
     }
 }

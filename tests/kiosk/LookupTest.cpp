@@ -59,10 +59,10 @@ TEST_F(KioskFixture, BlanksAroundTheNumberDoNotCountAndTheFirstRowWins)
     addEmployee("30002", "Second", "Row", {}, "NUR", "tbcMaster", QStringLiteral("77"));
     open("PASKEN");
     number()->setText(QStringLiteral(" 77 "));
-    EXPECT_TRUE(form->LookupEmployee());
+    EXPECT_TRUE(form->session().LookupEmployee());
     EXPECT_EQ(screen().lblFileValue(1)->text(), QStringLiteral("First, Row "));
     number()->setText(QStringLiteral("30001"));
-    EXPECT_FALSE(form->LookupEmployee()) << "PASKEN looks by MachineNum only";
+    EXPECT_FALSE(form->session().LookupEmployee()) << "PASKEN looks by MachineNum only";
 }
 
 TEST_F(KioskFixture, ADatabaseFaultDuringTheLookupShowsARedLineAndSavesNothing)
@@ -74,9 +74,9 @@ TEST_F(KioskFixture, ADatabaseFaultDuringTheLookupShowsARedLineAndSavesNothing)
     type("4");
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Employee lookup failed. Please contact EDP."));
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Employee lookup failed. Please contact EDP."));
     EXPECT_EQ(punchCount("10234"), 0);
     EXPECT_TRUE(timers["tmrList"].enabled) << "the screen goes back to idle by itself";
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -45,7 +45,7 @@ TEST_F(RecordingTest, SavesTheFiveArgumentsAndAnnounces)
         characters.genie.calls.clear();
         clock.current = QDateTime(QDate(2027, 3, 5), c.at);
         type(c.keys);
-        form->Process();
+        form->session().Process();
         const StoredPunch p = lastStored();
         EXPECT_EQ(p.empNum, QStringLiteral("10234"));
         EXPECT_EQ(p.transDate, QStringLiteral("2027-03-05 ") + c.at.toString("HH:mm:ss"));
@@ -72,7 +72,7 @@ TEST_F(RecordingTest, TheStatusLineIsGreenAndPaintedBeforeTheCharacterSpeaks)
         seen << back(screen().lblInfo).name() + " " + screen().lblInfo->text() + " "
                     + characters.genie.calls.join(",");
     };
-    form->SavePunch(TransactionKind::TimeIn);
+    form->session().SavePunch(TransactionKind::TimeIn);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.last(), QStringLiteral("#00ff00 Successfully Timed In! language 1033,move 870,440,show"));
 }
@@ -82,9 +82,9 @@ TEST_F(RecordingTest, AnEmptyNumberSavesNothingAndSaysNothing)
     open();
     number()->setText(QStringLiteral("   "));
     const QString before = screen().lblInfo->text();
-    form->SavePunch(TransactionKind::TimeIn);
+    form->session().SavePunch(TransactionKind::TimeIn);
     EXPECT_EQ(screen().lblInfo->text(), before);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(characters.genie.calls.size(), 2) << "only the start-up's language and move";
 }
 
@@ -96,11 +96,11 @@ TEST_F(RecordingTest, ARefusedSaveShowsTheBoxAndLeavesTheStatusLine)
     const QString caption = screen().lblInfo->text();
     const QColor colour = back(screen().lblInfo);
     const QString firstRow = screen().mshList->textMatrix(1, 0);
-    form->SavePunch(TransactionKind::TimeIn);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Problem encountered while saving data. Please contact EDP."));
-    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Message"));
-    EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::Information);
+    form->session().SavePunch(TransactionKind::TimeIn);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Problem encountered while saving data. Please contact EDP."));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Message"));
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Information);
     EXPECT_EQ(screen().lblInfo->text(), caption);
     EXPECT_EQ(back(screen().lblInfo), colour);
     EXPECT_EQ(screen().mshList->textMatrix(1, 0), firstRow);
@@ -119,17 +119,17 @@ TEST_F(RecordingTest, AFailingCharacterStillLeavesTheSavedPunchOnScreenThenTheBo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.failOn);
         payroll.exec(QStringLiteral("DELETE FROM tbcHandPunch"));
-        boxes.boxes.clear();
+        boxes.shown.clear();
         open();
         characters.genie.failOn = QString::fromLatin1(c.failOn);
         type("/10234");
-        form->Process();
+        form->session().Process();
         EXPECT_EQ(punchCount("10234"), 1);
         EXPECT_EQ(screen().mshList->textMatrix(1, 3), QStringLiteral("10234"));
         EXPECT_EQ(back(screen().lblInfo), QColor(0, 255, 0));
         EXPECT_EQ(screen().lblInfo->text(), QString::fromLatin1(c.caption));
-        ASSERT_EQ(boxes.boxes.size(), 1);
-        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Problem encountered while saving data. Please contact EDP."));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Problem encountered while saving data. Please contact EDP."));
         characters.genie.failOn.clear();
     }
 }
@@ -139,10 +139,10 @@ TEST_F(RecordingTest, WithoutACharacterThePunchIsSavedAndTheBoxFollows)
     addEmployee("10234", "Reyes", "Ana", "Lopez");
     characters.loadError = QStringLiteral("The character file is missing.");
     open();
-    boxes.boxes.clear();
+    boxes.shown.clear();
     type("/10234");
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(punchCount("10234"), 1);
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes[0].title, QStringLiteral("Message"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Message"));
 }

@@ -4,6 +4,7 @@
 
 #include "dtr-kiosk/FullScreenHost.h"
 #include "kiosk/SystemColours.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/DesktopCharacterService.h"
 
 using ::testing::ElementsAre;
@@ -64,7 +65,7 @@ TEST_F(KioskFixture, LoadStepsRunInOrderAndLeaveTheIdleScreen)
     EXPECT_EQ(clockSyncs, 1);
     EXPECT_THAT(characters.loads, ElementsAre("GENIE genie.acs"));
     EXPECT_THAT(characters.genie.calls, ElementsAre("language 1033", "move 870,440"));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_EQ(f.WallpaperPath(), QDir(appFolder.path()).filePath("Wallpaper/Halcor.jpg"));
     EXPECT_EQ(f.backgroundPicture().size(), QSize(1076, 768));
     EXPECT_EQ(screen().lblDateToday->text(), QStringLiteral("Today is Friday - March 05, 2027"));
@@ -105,11 +106,11 @@ TEST_P(LoadFailureTest, LeavesTheRemainingStepsOutAndSaysWhy)
 {
     GetParam().breakIt(*this);
     open();
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_TRUE(boxes.boxes[0].text.startsWith(QString::fromLatin1(GetParam().boxStartsWith)))
-        << boxes.boxes[0].text.toStdString();
-    EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(boxes.boxes[0].title, applicationTitle());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QString::fromLatin1(GetParam().boxStartsWith)))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(boxes.shown[0].title, applicationTitle());
     EXPECT_EQ(screen().lblTransType->text(), QStringLiteral("VERIFY"));
     EXPECT_EQ(screen().lblDateToday->text() != QStringLiteral("Date Today"), GetParam().datedAndColoured);
     EXPECT_EQ(form->backgroundPicture().size(), QSize(1076, 768));

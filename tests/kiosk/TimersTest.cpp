@@ -19,7 +19,7 @@ TEST_F(KioskFixture, AfterAPunchTheFiveSecondTickKeepsTheNumberAndTheSevenSecond
     setPhoto("10234", jpegBytes());
     open();
     type("/10234");
-    form->Process();
+    form->session().Process();
     screen().imgFingerPrint->setPicture(QImage(10, 10, QImage::Format_RGB32));
     ASSERT_EQ(screen().lblInfo->text(), QStringLiteral("Successfully Timed In!"));
 
@@ -47,7 +47,7 @@ TEST_F(KioskFixture, FiveSecondTickHidesAPendingQuestion)
     open();
     type("/10234");
     timers["tmrList"].setEnabled(true);   // left running from before
-    form->Process();
+    form->session().Process();
     ASSERT_FALSE(screen().picInfo->isHidden());
     timers["tmrList"].fire();
     EXPECT_TRUE(screen().picInfo->isHidden());
@@ -59,7 +59,7 @@ TEST_F(KioskFixture, ElevenSecondTickHidesThePanelsDetachesTheRecordAndKeepsTick
     addPunch("10234", QDateTime(QDate(2027, 3, 4), QTime(8, 0, 0)), "1");
     open();
     type("-10234");
-    form->Process();
+    form->session().Process();
     ASSERT_GT(screen().mshLogs->rows(), 1);
     for (int tick = 0; tick < 2; ++tick) {
         screen().picInfo->show();

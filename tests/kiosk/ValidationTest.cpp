@@ -8,7 +8,7 @@ TEST_F(KioskFixture, ProcessRefusesUnknownNumbersAndMissingTransactions)
     type("/");
     number()->setText(QStringLiteral(" 999 "));
     timers["tmrList"].starts = 0;
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Employee # not found!"));
     EXPECT_EQ(number()->selectedText(), QStringLiteral(" 999 "));
@@ -17,7 +17,7 @@ TEST_F(KioskFixture, ProcessRefusesUnknownNumbersAndMissingTransactions)
     addEmployee("10234", "Reyes", "Ana", "Lopez");
     open();
     number()->setText(QStringLiteral("10234"));
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Press / for TIME IN and * for TIME OUT."));
     EXPECT_FALSE(timers["tmrList"].enabled);
@@ -65,7 +65,7 @@ TEST_P(LastPunchTest, DecidesBetweenSavingRefusingAndAsking)
     clock.current = c.now;
     type(c.code == 1 ? "/10234" : "*10234");
     const int before = punchCount("10234");
-    form->Process();
+    form->session().Process();
     const QString outcome = QString::fromLatin1(c.outcome);
     EXPECT_EQ(punchCount("10234") - before, outcome == "saved" ? 1 : 0);
     EXPECT_EQ(!screen().picInfo->isHidden(), outcome == "question");
@@ -104,7 +104,7 @@ TEST_F(KioskFixture, ConfirmationTextHasItsFourLines)
     open();
     clock.current = QDateTime(QDate(2026, 12, 14), QTime(9, 5, 0));
     type("/10234");
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(screen().txtInfo->text(), QStringLiteral("Your last TIME IN was \r\n"
                                                        "December 14, 2026 08:05 AM.\r\n"
                                                        " Are you sure you want to TIME IN again?\r\n"
@@ -122,7 +122,7 @@ TEST_F(KioskFixture, AnsweringOneSavesTheRepeatedPunchAndKeepsTheNumber)
     addPunch("10234", QDateTime(QDate(2027, 3, 5), QTime(6, 0, 0)), "1");
     open();
     type("/10234");
-    form->Process();
+    form->session().Process();
     ASSERT_FALSE(screen().picInfo->isHidden());
     type("1");
     EXPECT_EQ(punchCount("10234"), 2);
@@ -139,7 +139,7 @@ TEST_F(KioskFixture, PendingEventsRunBeforeTheLastPunchKindIsRead)
     open();
     type("/10234");
     const int before = pendingEvents.runs;
-    form->Process();
+    form->session().Process();
     EXPECT_GE(pendingEvents.runs, before + 1);
 }
 
@@ -149,11 +149,11 @@ TEST_F(KioskFixture, ADatabaseFaultReadingTheLastPunchSavesNothing)
     open();
     type("/10234");
     payroll.exec(QStringLiteral("ALTER TABLE tbcHandPunch RENAME TO tbcHandPunch_gone"));
-    form->Process();
+    form->session().Process();
     EXPECT_EQ(back(screen().lblInfo), QColor(255, 0, 0));
     EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Last punch could not be read. Please contact EDP."));
     EXPECT_TRUE(characters.genie.calls.filter("speak").isEmpty());
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     EXPECT_TRUE(timers["tmrList"].enabled);
 }
 

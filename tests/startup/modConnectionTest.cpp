@@ -2,14 +2,14 @@
 #include "database/DatabaseOpener.h"
 #include "database/LoginComponent.h"
 #include "startup/modConnection.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 #include "support/TempPayrollFile.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Box = RecordingMessageBoxService::Box;
+using Box = RecordingMessageBoxes::Box;
 const QString kNotAllowed =
     QStringLiteral("This computer is not allowed to run this program. Please contact MIS for assistance.");
 
@@ -28,7 +28,7 @@ protected:
     }
 
     TempPayrollFile payroll;
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     std::unique_ptr<DatabaseOpener> opener;
     std::unique_ptr<modConnection> connection;
     modConnection::LoginComponentFactory loginFactory;
@@ -40,10 +40,10 @@ TEST_F(StartupTest, RegisteredComputerOpensTheMainForm)
     payroll.exec(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T07'), (?, 'T08')"),
                  {TempPayrollFile::kHost, TempPayrollFile::kHost});
     for (const QString &mode : {QStringLiteral("0"), QStringLiteral("2"), QString()}) {
-        boxes.boxes.clear();
+        boxes.shown.clear();
         formsShown = 0;
         EXPECT_TRUE(runMain(mode)) << mode.toStdString();
-        EXPECT_TRUE(boxes.boxes.isEmpty());
+        EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_EQ(formsShown, 1);
         EXPECT_EQ(connection->TerminalSaveAs(), QStringLiteral("T07"));
         EXPECT_EQ(connection->SiteCode(), QStringLiteral("ORV"));
@@ -85,11 +85,11 @@ TEST_F(StartupTest, EachFailureShowsExactlyOneBoxAndNoForm)
         if (c.prepare)
             c.prepare(fresh);
         payroll.connection.reset();
-        boxes.boxes.clear();
+        boxes.shown.clear();
         formsShown = 0;
         EXPECT_FALSE(runMain(QStringLiteral("0"), c.file.isEmpty() ? fresh.path : c.file)) << c.name;
-        ASSERT_EQ(boxes.boxes.size(), 1) << c.name;
-        EXPECT_EQ(boxes.boxes.first(), c.expected) << c.name << ": " << boxes.boxes.first().text.toStdString();
+        ASSERT_EQ(boxes.shown.size(), 1) << c.name;
+        EXPECT_EQ(boxes.shown.first(), c.expected) << c.name << ": " << boxes.shown.first().text.toStdString();
         EXPECT_EQ(formsShown, 0) << c.name;
     }
 }
@@ -146,16 +146,16 @@ TEST_F(StartupTest, LoginComponentLetsInDepartments00AndHROnly)
             created = login.get();
             return login;
         };
-        boxes.boxes.clear();
+        boxes.shown.clear();
         formsShown = 0;
         EXPECT_EQ(runMain(QStringLiteral("1")), c.shown) << c.department;
         ASSERT_NE(created, nullptr);
         EXPECT_EQ(created->shownWith, QStringLiteral("HR"));
         if (c.box) {
-            ASSERT_EQ(boxes.boxes.size(), 1);
-            EXPECT_EQ(boxes.boxes.first(), (Box{c.box, MessageIcon::None, "Message"}));
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown.first(), (Box{c.box, MessageIcon::None, "Message"}));
         } else {
-            EXPECT_TRUE(boxes.boxes.isEmpty());
+            EXPECT_TRUE(boxes.shown.isEmpty());
             EXPECT_EQ(created->defaultDatabase, QStringLiteral("PAYROLL"));
             EXPECT_EQ(connection->TerminalSaveAs(), QStringLiteral("T09"));
         }

@@ -1,7 +1,8 @@
 #include "platform/SystemClockSetter.h"
+#include "platform/ApplicationTitle.h"
 #include "startup/modTime.h"
 #include "support/MockTimeKeepingDatabase.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ class SetTimeFromServerTest : public ::testing::Test
 protected:
     MockTimeKeepingDatabase db;
     RecordingClock clock;
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     modTime time{db, clock, boxes};
 };
 
@@ -34,7 +35,7 @@ TEST_F(SetTimeFromServerTest, ServerTimeBecomesTheLocalTimeRecord)
     time.SetTimeFromServer();
     ASSERT_EQ(clock.set.size(), 1);
     EXPECT_EQ(clock.set.first(), (LocalTimeRecord{2027, 3, 0, 5, 7, 58, 6, 0}));
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(SetTimeFromServerTest, NoRowSetsNothingAndShowsNothing)
@@ -42,7 +43,7 @@ TEST_F(SetTimeFromServerTest, NoRowSetsNothingAndShowsNothing)
     EXPECT_CALL(db, serverDateTime()).WillOnce(Return(rowsOf({"ServerDateTime"}, {})));
     time.SetTimeFromServer();
     EXPECT_TRUE(clock.set.isEmpty());
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(SetTimeFromServerTest, FailingQueryShowsTheBoxOnceAndLeavesTheClock)
@@ -50,9 +51,9 @@ TEST_F(SetTimeFromServerTest, FailingQueryShowsTheBoxOnceAndLeavesTheClock)
     EXPECT_CALL(db, serverDateTime()).WillOnce(Return(DbResult<DbRecordSet>::failure("server gone")));
     time.SetTimeFromServer();
     EXPECT_TRUE(clock.set.isEmpty());
-    ASSERT_EQ(boxes.boxes.size(), 1);
-    EXPECT_EQ(boxes.boxes.first(),
-              (RecordingMessageBoxService::Box{"Problem encountered while retrieving server time. Please contact EDP.",
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first(),
+              (RecordingMessageBoxes::Box{"Problem encountered while retrieving server time. Please contact EDP.",
                                                MessageIcon::Critical, applicationTitle()}));
 }
 
@@ -62,7 +63,7 @@ TEST_F(SetTimeFromServerTest, EmbeddedFileLeavesTheClockAlone)
     EXPECT_CALL(db, serverClockIsLocal()).WillOnce(Return(true));
     time.SetTimeFromServer();
     EXPECT_TRUE(clock.set.isEmpty());
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "database/DbStatus.h"
+
 #include <QWidget>
 
-class DbStatus;
 class PayrollAdministration;
 class QLabel;
 class QLineEdit;

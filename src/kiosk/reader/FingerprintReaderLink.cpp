@@ -39,19 +39,19 @@ void FingerprintReaderLink::OpenFP()
     }
 }
 
-PlatformStatus FingerprintReaderLink::SubscribeFP()
+Status FingerprintReaderLink::SubscribeFP()
 {
     if (!m_reader) {
         m_host.showAlert(kDeviceDisconnected);
-        return PlatformStatus::success();
+        return Status::success();
     }
     connect(m_reader, &fpsdk::ReaderDevice::SampleAcquired, this, &FingerprintReaderLink::curdev_SampleAcquired,
             Qt::UniqueConnection);
     const fpsdk::Status status = m_reader->subscribe(kSubscribePriority, m_host.subscriberWindow());
     if (!fpsdk::isOk(status))
-        return PlatformStatus::failure(QStringLiteral("The fingerprint reader %1 cannot capture fingerprints (%2).")
+        return Status::failure(QStringLiteral("The fingerprint reader %1 cannot capture fingerprints (%2).")
                                            .arg(m_reader->serialNumber(), QString::fromLatin1(fpsdk::statusText(status))));
-    return PlatformStatus::success();
+    return Status::success();
 }
 
 void FingerprintReaderLink::myDevices_DeviceConnected(const QString &serNum)

@@ -28,7 +28,7 @@ public:
     ~FingerprintReaderLink() override;
 
     void OpenFP() override;
-    PlatformStatus SubscribeFP() override;
+    Status SubscribeFP() override;
 
     void myDevices_DeviceConnected(const QString &serNum);
     void myDevices_DeviceDisconnected(const QString &serNum);

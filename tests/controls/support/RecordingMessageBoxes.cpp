@@ -3,4 +3,6 @@
 void RecordingMessageBoxes::showMessage(const QString &text, MessageIcon icon, const QString &title)
 {
     shown.append({text, icon, title});
+    if (onShow)
+        onShow();
 }

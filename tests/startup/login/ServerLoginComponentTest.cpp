@@ -6,7 +6,7 @@
 #include "startup/login/ServerLoginComponent.h"
 #include "startup/login/SignInDialog.h"
 #include "startup/modConnection.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 #include "support/TempPayrollFile.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using Box = RecordingMessageBoxService::Box;
+using Box = RecordingMessageBoxes::Box;
 
 // Accepts the logins it knows with their passwords, as a database server would.
 class PasswordCheckingOpener : public ConnectionOpener
@@ -106,7 +106,7 @@ protected:
 
     TempPayrollFile payroll;
     PasswordCheckingOpener opener{payroll.path};
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     std::unique_ptr<modConnection> connection;
     ServerLoginComponent *login = nullptr;
     QStringList messages;
@@ -129,17 +129,17 @@ TEST_F(SignInTest, DepartmentDecidesWhoMayStartTheKiosk)
         {"a login not in the table", {"stranger", "x"}, false, QStringLiteral("Unauthorized User!")},
     };
     for (const Case &c : cases) {
-        boxes.boxes.clear();
+        boxes.shown.clear();
         formsShown = 0;
         EXPECT_EQ(runMain({c.step}), c.shown) << c.who;
         EXPECT_EQ(formsShown, c.shown ? 1 : 0) << c.who;
         if (c.shown) {
-            EXPECT_TRUE(boxes.boxes.isEmpty()) << c.who;
+            EXPECT_TRUE(boxes.shown.isEmpty()) << c.who;
             EXPECT_EQ(connection->TerminalSaveAs(), QStringLiteral("T09")) << c.who;
             // Every access now goes through the component's connection.
             EXPECT_EQ(connection->connectionRule().connection(), login->sqlConnection()) << c.who;
         } else {
-            EXPECT_EQ(boxes.boxes, (QList<Box>{{c.box, MessageIcon::None, QStringLiteral("Message")}})) << c.who;
+            EXPECT_EQ(boxes.shown, (QList<Box>{{c.box, MessageIcon::None, QStringLiteral("Message")}})) << c.who;
         }
     }
     EXPECT_TRUE(opener.opened.contains(QStringLiteral("PAYROLL")));
@@ -152,12 +152,12 @@ TEST_F(SignInTest, CancelledSignInEndsTheProgram)
         {{"mis", "wrong"}, {"mis", "also wrong"}, {{}, {}, true}}, // cancelled after failed attempts
     };
     for (const auto &steps : scripts) {
-        boxes.boxes.clear();
+        boxes.shown.clear();
         EXPECT_FALSE(runMain(steps));
         EXPECT_EQ(formsShown, 0);
         EXPECT_FALSE(login->connected());
         EXPECT_EQ(login->sqlConnection(), nullptr);
-        EXPECT_EQ(boxes.boxes,
+        EXPECT_EQ(boxes.shown,
                   (QList<Box>{{QStringLiteral("Program has been cancelled!"), MessageIcon::None, QStringLiteral("Message")}}));
     }
 }
@@ -179,7 +179,7 @@ TEST_F(SignInTest, DepartmentTableMissingIsNoSignIn)
     EXPECT_FALSE(runMain({{"mis", "s3cret;}"}, {{}, {}, true}}));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("The department of mis cannot be read"))) << messages.at(0).toStdString();
-    EXPECT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.shown.size(), 1);
 }
 
 TEST_F(SignInTest, TheDialogRunsModallyWhenNotScripted)

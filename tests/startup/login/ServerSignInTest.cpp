@@ -7,7 +7,7 @@
 #include "startup/login/ServerLoginComponent.h"
 #include "startup/login/SignInDialog.h"
 #include "startup/modConnection.h"
-#include "support/RecordingMessageBoxService.h"
+#include "controls/support/RecordingMessageBoxes.h"
 #include "support/TestServers.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Box = RecordingMessageBoxService::Box;
+using Box = RecordingMessageBoxes::Box;
 
 const QString kHost = QStringLiteral("kiosk-pg");
 // Characters that would break a connection string pasted together.
@@ -121,7 +121,7 @@ protected:
     QString database, hr, acc;
     std::unique_ptr<ServerConnection> admin;
     std::unique_ptr<TestDatabaseOpener> opener;
-    RecordingMessageBoxService boxes;
+    RecordingMessageBoxes boxes;
     std::unique_ptr<modConnection> connection;
     ServerLoginComponent *login = nullptr;
     QStringList messages;
@@ -132,7 +132,7 @@ TEST_F(ServerSignInTest, HrSignsInWithItsServerLoginAndTheTerminalIsFound)
 {
     EXPECT_TRUE(runMain({{hr, QStringLiteral("wrong")}, {hr, kHrPassword}}));
     EXPECT_EQ(formsShown, 1);
-    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith(QStringLiteral("Sign-in failed: "))) << messages.at(0).toStdString();
     EXPECT_FALSE(messages.at(0).contains(QStringLiteral("wrong")));
@@ -144,11 +144,11 @@ TEST_F(ServerSignInTest, HrSignsInWithItsServerLoginAndTheTerminalIsFound)
 TEST_F(ServerSignInTest, OtherDepartmentsAndCancellingEndTheProgram)
 {
     EXPECT_FALSE(runMain({{acc, QStringLiteral("acc")}}));
-    EXPECT_EQ(boxes.boxes, (QList<Box>{{QStringLiteral("Unauthorized User!"), MessageIcon::None, QStringLiteral("Message")}}));
+    EXPECT_EQ(boxes.shown, (QList<Box>{{QStringLiteral("Unauthorized User!"), MessageIcon::None, QStringLiteral("Message")}}));
 
-    boxes.boxes.clear();
+    boxes.shown.clear();
     EXPECT_FALSE(runMain({{hr, QStringLiteral("wrong")}}, true));
-    EXPECT_EQ(boxes.boxes,
+    EXPECT_EQ(boxes.shown,
               (QList<Box>{{QStringLiteral("Program has been cancelled!"), MessageIcon::None, QStringLiteral("Message")}}));
     EXPECT_EQ(formsShown, 0);
 }
