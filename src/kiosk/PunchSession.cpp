@@ -10,6 +10,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 bool isAccepted(int key)
 {
@@ -190,6 +192,12 @@ void PunchSession::Process()
     }
     if (!CheckLastPunch(transaction))
         return;
+    // The check lets events run too: a number typed meanwhile has no finger of its own.
+    if (!m_verifiedNumber.isNull() && typedEmployee() != m_verifiedNumber) {
+        alert(PunchValidation::kNumberChanged);
+        m_tmrList->setEnabled(true);
+        return;
+    }
     SavePunch(transaction);
     m_tmrList->setEnabled(true);
 }
@@ -203,7 +211,10 @@ void PunchSession::ProcessVerified(const QString &VerifiedNumber)
         m_tmrList->setEnabled(true);
         return;
     }
+    // Kept for the whole punch; a finger verified during its events has its own.
+    const QString outer = std::exchange(m_verifiedNumber, VerifiedNumber);
     Process();
+    m_verifiedNumber = outer;
 }
 
 bool PunchSession::CheckLastPunch(TransactionKind Transaction)

@@ -103,6 +103,8 @@ private:
     const KioskServices &m_services;
     const SiteRules m_rules;
     KioskState m_state;
+    // The number the finger of the punch in progress was verified against (null: no finger).
+    QString m_verifiedNumber;
     QString m_statusCaption;
     EmployeeLookup m_lookup;
     PunchValidation m_validation;

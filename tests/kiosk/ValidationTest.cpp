@@ -40,6 +40,22 @@ TEST_F(KioskFixture, VerifiedFingerPunchesOnlyForItsOwnEmployee)
     EXPECT_EQ(punchCount("20468"), 1);
 }
 
+// The check of the last punch lets events run as well: a number typed then has no finger.
+TEST_F(KioskFixture, ANumberTypedWhileTheLastPunchIsCheckedIsNotPunched)
+{
+    addEmployee("10234", "Reyes", "Ana", "Lopez");
+    addEmployee("20468", "Cruz", "Ben", "");
+    addPunch("20468", clock.current.addSecs(-9 * 3600), QStringLiteral("3"));
+    open();
+    type("/20468");
+    pendingEvents.duringRun = [&] { number()->setText(QStringLiteral("10234")); };
+    form->ProcessVerified(QStringLiteral("20468"));
+    pendingEvents.duringRun = nullptr;
+    EXPECT_EQ(punchCount("20468"), 1) << "only the earlier punch";
+    EXPECT_EQ(punchCount("10234"), 0);
+    EXPECT_EQ(screen().lblInfo->text(), PunchValidation::kNumberChanged);
+}
+
 struct LastPunchCase
 {
     const char *name;
