@@ -58,6 +58,7 @@ DatabaseSettings serverSettings(const KioskLoadOptions &options)
     settings.server = options.server;
     settings.user = options.user;
     settings.password = options.password;
+    settings.tls = options.tls;
     return settings;
 }
 

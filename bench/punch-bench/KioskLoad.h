@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/DatabaseSettings.h"
+
 #include <QString>
 
 // The kiosk-paced load of punch-bench: N kiosks, each its own self-healing connection and
@@ -12,6 +14,8 @@ struct KioskLoadOptions
     QString user;
     QString password;
     QString database = QStringLiteral("PAYROLL");
+    // DatabaseTls of the kiosks' connections: a pooler that the kiosks reach in the clear needs "off".
+    DatabaseSettings::Tls tls = DatabaseSettings::Tls::Verify;
     int kiosks = 20;
     int seconds = 60;
     int paceMs = 2000;

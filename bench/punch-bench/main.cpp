@@ -115,6 +115,13 @@ int main(int argc, char *argv[])
                 options.server = value, ++i;
             else if (args.at(i) == QLatin1String("--faults"))
                 options.faultsFile = value, ++i;
+            else if (args.at(i) == QLatin1String("--tls")) {
+                if (!parseDatabaseTls(value, &options.tls)) {
+                    std::fputs("punch-bench: --tls takes verify, require or off\n", stderr);
+                    return 2;
+                }
+                ++i;
+            }
         }
         if (options.server.isEmpty() || options.user.isEmpty()) {
             std::fputs("punch-bench: --kiosks needs --server and DTR_TEST_PG_USER/DTR_TEST_PG_PASSWORD\n", stderr);

@@ -57,12 +57,16 @@ QString serverMessage(const QByteArray &fields)
 
 } // namespace
 
-DbStatus serverAsksSafely(const QString &host, int port, const QString &user, const QString &database, int timeoutMs)
+DbStatus serverAsksSafely(const QString &host, int port, const QString &user, const QString &database, int timeoutMs,
+                          bool *unreachable)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QTcpSocket socket;
     socket.connectToHost(host, quint16(port));
-    if (!socket.waitForConnected(timeoutMs))
+    const bool connected = socket.waitForConnected(timeoutMs);
+    if (unreachable)
+        *unreachable = !connected;
+    if (!connected)
         return DbStatus::failure(QStringLiteral("Cannot reach the database server %1:%2: %3")
                                      .arg(host)
                                      .arg(port)

@@ -56,6 +56,32 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
+
+// Without TLS the password would travel in the clear if a server asked for it so: every server of
+// the list that answers is asked first how it wants the password (libpq signs on to each it tries,
+// a standby included). One that cannot be reached is left to the driver, which skips it too.
+DbStatus everyServerAsksSafely(const DatabaseSettings &settings, const QString &database, const QString &user,
+                               int timeoutMs)
+{
+    const DbResult<ServerHostList> servers = ServerHostList::parse(
+        settings.server, settings.port > 0 ? settings.port : OdbcConnectionString::defaultPort(settings.kind));
+    if (!servers.ok())
+        return servers.status;
+    QStringList unreachable;
+    for (qsizetype i = 0; i < servers.value.hosts.size(); ++i) {
+        bool down = false;
+        const DbStatus asked = PostgreSqlPasswordCheck::serverAsksSafely(servers.value.hosts.at(i), servers.value.ports.at(i),
+                                                                         user, database, timeoutMs, &down);
+        if (down)
+            unreachable << asked.description();
+        else if (!asked.ok())
+            return asked;
+    }
+    if (unreachable.size() == servers.value.hosts.size())
+        return DbStatus::failure(unreachable.join(QLatin1Char('\n')));
+    return DbStatus::success();
+}
+
 } // namespace
 
 ServerConnection::ServerConnection(QString connectionName, DatabaseSettings::Kind kind, Timeouts timeouts)
@@ -97,9 +123,7 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
     if (settings.kind == DatabaseSettings::Kind::PostgreSql && settings.tls == DatabaseSettings::Tls::Off) {
-        const DbStatus asked = PostgreSqlPasswordCheck::serverAsksSafely(
-            settings.server, settings.port > 0 ? settings.port : OdbcConnectionString::defaultPort(settings.kind), user,
-            database, timeouts.loginSeconds * 1000);
+        const DbStatus asked = everyServerAsksSafely(settings, database, user, timeouts.loginSeconds * 1000);
         if (!asked.ok())
             return Result::failure(asked.description());
     }

@@ -151,6 +151,17 @@ TEST(ServerTls, ACleartextPasswordRequestGetsNothingInAnyMode)
         EXPECT_FALSE(received.contains(kPassword.toUtf8())) << c.what;
         EXPECT_TRUE(received.isEmpty()) << c.what << ": the fake received " << received.size() << " bytes";
     }
+
+    // Several servers given as host:port, the first one down: each that answers is asked.
+    CleartextServer fake;
+    if (!fake.start(false))
+        GTEST_SKIP() << "python3 is missing or the fake server did not start";
+    DatabaseSettings list = loopback(0, DatabaseSettings::Tls::Off);
+    list.server = QStringLiteral("127.0.0.1:1,127.0.0.1:%1").arg(fake.port);
+    const auto opened = openAs(list, QStringLiteral("clerk"), kPassword);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.status.description().contains(QLatin1String("not sent"))) << opened.status.description().toStdString();
+    EXPECT_TRUE(fake.received().isEmpty());
 }
 
 #define REQUIRE_TLS_SERVER(settings)                                                                                   \
