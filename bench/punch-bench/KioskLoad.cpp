@@ -80,12 +80,14 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, QDeadlineTimer dead
     ConnectionState state;
     state.DbConnection = std::move(opened.value);
     SqlTimeKeepingDatabase db{ConnectionRule(state)};
-    // Each punch of a kiosk one minute after its previous one: every punch is distinct.
-    const QDateTime base(QDate(2026, 6, 1), QTime(0, 0));
+    // Each kiosk's employee works a day per two punches, IN at 08:00 and OUT at 17:00: every punch
+    // is distinct, and a day's list (which the kiosk reloads after each punch) holds what a site's
+    // day does, two punches an employee, not every punch of the run.
+    const QDateTime base(QDate(2026, 6, 1), QTime(8, 0));
     QElapsedTimer pace;
     pace.start();
     for (qint64 i = 0; !deadline.hasExpired(); ++i) {
-        const QDateTime at = base.addSecs(i * 60);
+        const QDateTime at = base.addDays(i / 2).addSecs(i % 2 ? 9 * 3600 : 0);
         const QString code = i % 2 ? QStringLiteral("3") : QStringLiteral("1");
         Attempt attempt;
         attempt.startMs = QDateTime::currentMSecsSinceEpoch();
