@@ -24,6 +24,17 @@ inline bool givenTestServer(DatabaseSettings &settings)
 class PrivateTestServer
 {
 public:
+    PrivateTestServer() = default;
+    PrivateTestServer(const PrivateTestServer &) = delete;
+    PrivateTestServer &operator=(const PrivateTestServer &) = delete;
+    // Stops the server if a test left it running: killing the script instead would leave the
+    // server running after the test (the script removes it only when it ends by itself).
+    ~PrivateTestServer()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            stop();
+    }
+
     // Starts the server and fills settings (loopback, its port, superuser "postgres", its password, its CA).
     bool start()
     {
