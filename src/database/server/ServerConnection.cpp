@@ -56,7 +56,6 @@ bool isPlainName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-
 // Without TLS the password would travel in the clear if a server asked for it so: every server of
 // the list that answers is asked first how it wants the password (libpq signs on to each it tries,
 // a standby included). One that cannot be reached is left to the driver, which skips it too.
