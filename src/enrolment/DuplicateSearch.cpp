@@ -12,13 +12,19 @@ namespace {
 // Fewer items than this a thread are not worth a thread of their own.
 constexpr std::size_t kLeastPerThread = 256;
 
-// Runs work(part, begin, end) over [0, count) split into contiguous parts, one per core, and
-// returns when every part is done. Returns how many parts there were.
-template <typename Work>
-std::size_t acrossCores(std::size_t count, const Work &work)
+// How many contiguous parts count items are shared in: one per core, each worth a thread.
+std::size_t partsFor(std::size_t count)
 {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::clamp<std::size_t>(count / kLeastPerThread, 1, cores);
+    return std::clamp<std::size_t>(count / kLeastPerThread, 1, cores);
+}
+
+// Runs work(part, begin, end) over [0, count) in partsFor(count) contiguous parts, one thread
+// each, and returns when every part is done.
+template <typename Work>
+void acrossCores(std::size_t count, const Work &work)
+{
+    const std::size_t parts = partsFor(count);
     const std::size_t step = (count + parts - 1) / parts;
     std::vector<std::thread> helpers;
     for (std::size_t part = 1; part < parts; ++part)
@@ -28,7 +34,6 @@ std::size_t acrossCores(std::size_t count, const Work &work)
     work(0, 0, std::min(count, step));
     for (std::thread &helper : helpers)
         helper.join();
-    return parts;
 }
 
 } // namespace
@@ -88,32 +93,31 @@ DuplicateSearch::Found DuplicateSearch::find(const QList<fpsdk::Template> &impre
         Found best;
         int shortlisted = 0;
     };
-    std::vector<Share> shares(std::max(1u, std::thread::hardware_concurrency()));
-    const std::size_t parts =
-        acrossCores(m_registered.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
-            const fpsdk::Verifier verifier;
-            Share &share = shares[part];
-            for (std::size_t i = begin; i < end; ++i) {
-                const Entry &entry = m_registered[i];
-                if (entry.empNum == empNum)
-                    continue;
-                double score = verifier.compare(entry.rows.front(), *fullest).score;
-                if (score < shortlist)
-                    continue;
-                ++share.shortlisted;
-                for (const fpsdk::Template &row : entry.rows)
-                    for (const fpsdk::Template &impression : impressions)
-                        score = std::max(score, verifier.compare(row, impression).score);
-                if (score >= wanted && score > share.best.score)
-                    share.best = Found{true, entry.empNum, entry.finger, score};
-            }
-        });
+    std::vector<Share> shares(partsFor(m_registered.size()));
+    acrossCores(m_registered.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
+        const fpsdk::Verifier verifier;
+        Share &share = shares[part];
+        for (std::size_t i = begin; i < end; ++i) {
+            const Entry &entry = m_registered[i];
+            if (entry.empNum == empNum)
+                continue;
+            double score = verifier.compare(entry.rows.front(), *fullest).score;
+            if (score < shortlist)
+                continue;
+            ++share.shortlisted;
+            for (const fpsdk::Template &row : entry.rows)
+                for (const fpsdk::Template &impression : impressions)
+                    score = std::max(score, verifier.compare(row, impression).score);
+            if (score >= wanted && score > share.best.score)
+                share.best = Found{true, entry.empNum, entry.finger, score};
+        }
+    });
     // Parts in the fingers' order: on equal scores the earlier finger is named, as one core would.
     Found best;
-    for (std::size_t part = 0; part < parts; ++part) {
-        m_lastShortlisted += shares[part].shortlisted;
-        if (shares[part].best.found && shares[part].best.score > best.score)
-            best = shares[part].best;
+    for (const Share &share : shares) {
+        m_lastShortlisted += share.shortlisted;
+        if (share.best.found && share.best.score > best.score)
+            best = share.best;
     }
     return best;
 }

@@ -190,31 +190,31 @@ void PunchSession::Process()
         m_tmrList->setEnabled(true);
         return;
     }
-    if (!CheckLastPunch(transaction))
-        return;
     // The check lets events run too: a number typed meanwhile has no finger of its own.
-    if (!m_verifiedNumber.isNull() && typedEmployee() != m_verifiedNumber) {
-        alert(PunchValidation::kNumberChanged);
-        m_tmrList->setEnabled(true);
+    if (!CheckLastPunch(transaction) || !holdsVerifiedNumber())
         return;
-    }
     SavePunch(transaction);
     m_tmrList->setEnabled(true);
 }
 
 void PunchSession::ProcessVerified(const QString &VerifiedNumber)
 {
-    // The verification lets events run between stored templates, so a key may
-    // have changed the number meanwhile: a finger punches only for its own employee.
-    if (typedEmployee() != VerifiedNumber) {
-        alert(PunchValidation::kNumberChanged);
-        m_tmrList->setEnabled(true);
-        return;
-    }
     // Kept for the whole punch; a finger verified during its events has its own.
     const QString outer = std::exchange(m_verifiedNumber, VerifiedNumber);
-    Process();
+    // The verification lets events run between stored templates, so a key may
+    // have changed the number meanwhile: a finger punches only for its own employee.
+    if (holdsVerifiedNumber())
+        Process();
     m_verifiedNumber = outer;
+}
+
+bool PunchSession::holdsVerifiedNumber()
+{
+    if (m_verifiedNumber.isNull() || typedEmployee() == m_verifiedNumber)
+        return true;
+    alert(PunchValidation::kNumberChanged);
+    m_tmrList->setEnabled(true);
+    return false;
 }
 
 bool PunchSession::CheckLastPunch(TransactionKind Transaction)

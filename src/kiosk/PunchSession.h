@@ -98,6 +98,9 @@ private:
     void askRepeatQuestion(const QString &text);
     void dropRepeatQuestion();
     bool announce(TransactionKind Transaction);
+    // True without a finger, or while the number is still the one the finger was verified
+    // against; otherwise says so on the status line.
+    bool holdsVerifiedNumber();
     QString typedEmployee() const { return m_state.EmployeeNumber.trimmed(); }
 
     const KioskServices &m_services;
