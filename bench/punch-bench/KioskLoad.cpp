@@ -109,8 +109,11 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, QDeadlineTimer dead
         }
         kiosk.attempts.push_back(attempt);
         const qint64 next = (i + 1) * options.paceMs;
-        while (pace.elapsed() < next && !deadline.hasExpired())
-            QThread::msleep(std::min<qint64>(50, next - pace.elapsed()));
+        // One sleep to the next punch (or the end): hundreds of kiosk threads polling would
+        // crowd the run queue that the pooler and the servers share with them.
+        const qint64 wait = std::min(next - pace.elapsed(), deadline.remainingTime());
+        if (wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
     }
     kiosk.reconnections = static_cast<ReconnectingSession *>(state.DbConnection.get())->reconnections();
 }

@@ -76,9 +76,11 @@ BEGIN
 END;
 $$;
 
--- Recent punches of the period, newest first, at most 500: date, time, type
+-- Recent punches of the period, newest first, at most 50: date, time, type
 -- ("IN"/"OUT"), employee number, employee name (NULL when the payroll master
 -- does not know the number). An empty employee number means everybody.
+-- Two statements, not "v_empnum = '' OR ...": each keeps a plan that reads only
+-- the newest rows of its index; the 50 are chosen before the names are joined.
 CREATE OR REPLACE FUNCTION proc_TIMEKEEPING_GetEmployeeLogs2(
   p_empnum text, p_unused2 text, p_unused3 text, p_unused4 text,
   p_from text, p_to text, p_unused7 text)
@@ -86,26 +88,39 @@ RETURNS TABLE ("Date" date, "Time" time(0), "Type" text, "EmpNum" text, "Employe
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
   v_empnum text := btrim(coalesce(p_empnum, ''));
-  v_from date := dtr_parse_date(p_from);
-  v_to date := dtr_parse_date(p_to);
+  v_from timestamp := dtr_parse_date(p_from);
+  v_to timestamp := dtr_parse_date(p_to) + 1;
 BEGIN
   IF v_from IS NULL OR v_to IS NULL THEN
     RAISE EXCEPTION 'The period % - % is not of the form MM/dd/yyyy.', coalesce(p_from, ''), coalesce(p_to, '');
   END IF;
-  RETURN QUERY
-    SELECT p.TransDate::date, p.TransDate::time(0),
-           CASE WHEN p.TransType = '1' THEN 'IN' ELSE 'OUT' END,
-           p.empnum,
-           CASE WHEN m.empnum IS NULL THEN NULL
-                ELSE btrim(m.Lastname) || ', ' || btrim(m.Firstname)
-                     || CASE WHEN coalesce(btrim(m.MiddleName), '') = '' THEN ''
-                             ELSE ' ' || left(btrim(m.MiddleName), 1) || '.' END
-           END
-    FROM tbcHandPunch p LEFT JOIN tbpMaster m ON m.empnum = p.empnum
-    WHERE p.TransDate >= v_from AND p.TransDate < v_to + 1
-      AND (v_empnum = '' OR p.empnum = v_empnum)
-    ORDER BY p.TransDate DESC, p.id DESC
-    LIMIT 500;
+  IF v_empnum = '' THEN
+    RETURN QUERY
+      SELECT p.TransDate::date, p.TransDate::time(0),
+             CASE WHEN p.TransType = '1' THEN 'IN' ELSE 'OUT' END,
+             p.empnum, CASE WHEN m.empnum IS NULL THEN NULL
+                  ELSE btrim(m.Lastname) || ', ' || btrim(m.Firstname)
+                       || CASE WHEN coalesce(btrim(m.MiddleName), '') = '' THEN ''
+                               ELSE ' ' || left(btrim(m.MiddleName), 1) || '.' END
+             END
+      FROM (SELECT * FROM tbcHandPunch WHERE TransDate >= v_from AND TransDate < v_to
+            ORDER BY TransDate DESC, id DESC LIMIT 50) p
+      LEFT JOIN tbpMaster m ON m.empnum = p.empnum
+      ORDER BY p.TransDate DESC, p.id DESC;
+  ELSE
+    RETURN QUERY
+      SELECT p.TransDate::date, p.TransDate::time(0),
+             CASE WHEN p.TransType = '1' THEN 'IN' ELSE 'OUT' END,
+             p.empnum, CASE WHEN m.empnum IS NULL THEN NULL
+                  ELSE btrim(m.Lastname) || ', ' || btrim(m.Firstname)
+                       || CASE WHEN coalesce(btrim(m.MiddleName), '') = '' THEN ''
+                               ELSE ' ' || left(btrim(m.MiddleName), 1) || '.' END
+             END
+      FROM (SELECT * FROM tbcHandPunch WHERE empnum = v_empnum AND TransDate >= v_from AND TransDate < v_to
+            ORDER BY TransDate DESC, id DESC LIMIT 50) p
+      LEFT JOIN tbpMaster m ON m.empnum = p.empnum
+      ORDER BY p.TransDate DESC, p.id DESC;
+  END IF;
 END;
 $$;
 

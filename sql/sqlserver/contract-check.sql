@@ -220,10 +220,10 @@ SET @Ok = CASE WHEN @Refused = 4 THEN 1 ELSE 0 END;
 EXEC #Expect N'logs: a period not written month first is refused', @Ok, NULL;
 GO
 
--- At most the 500 newest: 501 punches, one a minute from 06:00.
+-- At most the 50 newest: 51 punches, one a minute from 06:00.
 DELETE FROM dbo.tbcHandPunch WHERE empnum LIKE N'DTRCHK%';
 DECLARE @I int = 0, @At datetime2(0), @Text nvarchar(30), @Type nvarchar(1);
-WHILE @I < 501
+WHILE @I < 51
 BEGIN
   SET @At = DATEADD(minute, @I, CAST('2199-12-15T06:00:00' AS datetime2(0)));
   SET @Text = CONVERT(nvarchar(10), @At, 101) + N' ' + CONVERT(nvarchar(8), @At, 108);
@@ -235,10 +235,10 @@ DECLARE @Logs TABLE (Seq int IDENTITY(1, 1), [Date] date, [Time] nvarchar(20), [
                      EmployeeName nvarchar(400));
 INSERT INTO @Logs ([Date], [Time], [Type], EmpNum, EmployeeName)
 EXEC dbo.proc_TIMEKEEPING_GetEmployeeLogs2 N'', N'', N'', N'', N'12/15/2199', N'12/15/2199', N'';
-DECLARE @Ok bit = CASE WHEN (SELECT COUNT(*) FROM @Logs) = 500
-                        AND (SELECT [Time] FROM @Logs WHERE Seq = 1) = N'14:20:00'
-                        AND (SELECT [Time] FROM @Logs WHERE Seq = 500) = N'06:01:00' THEN 1 ELSE 0 END;
-EXEC #Expect N'logs: the 500 newest and no more', @Ok, NULL;
+DECLARE @Ok bit = CASE WHEN (SELECT COUNT(*) FROM @Logs) = 50
+                        AND (SELECT [Time] FROM @Logs WHERE Seq = 1) = N'06:50:00'
+                        AND (SELECT [Time] FROM @Logs WHERE Seq = 50) = N'06:01:00' THEN 1 ELSE 0 END;
+EXEC #Expect N'logs: the 50 newest and no more', @Ok, NULL;
 GO
 
 -- The time record pairs the punches, per asking computer.

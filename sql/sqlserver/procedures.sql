@@ -133,7 +133,7 @@ BEGIN
   DECLARE @ToLast datetime2(0) = DATEADD(second, 86399, CAST(@To AS datetime2(0)));
   -- Two statements, not "@Emp = '' OR ...": each keeps a plan that seeks its own index.
   IF @Wanted = N''
-    SELECT TOP (500)
+    SELECT TOP (50)
            CAST(p.TransDate AS date) AS [Date],
            CONVERT(char(8), p.TransDate, 108) AS [Time],
            CASE WHEN p.TransType = '1' THEN N'IN' ELSE N'OUT' END AS [Type],
@@ -150,7 +150,7 @@ BEGIN
     WHERE p.TransDate >= @FromAt AND p.TransDate <= @ToLast
     ORDER BY p.TransDate DESC, p.id DESC;
   ELSE
-    SELECT TOP (500)
+    SELECT TOP (50)
            CAST(p.TransDate AS date) AS [Date],
            CONVERT(char(8), p.TransDate, 108) AS [Time],
            CASE WHEN p.TransType = '1' THEN N'IN' ELSE N'OUT' END AS [Type],

@@ -14,7 +14,7 @@ class EmbeddedProcedures
 public:
     // The most recent punches that the recent-logs procedure returns: the grid
     // stays fast however many employees punch in the period.
-    static constexpr int kRecentLogsLimit = 500;
+    static constexpr int kRecentLogsLimit = 50;
 
     EmbeddedProcedures(QSqlDatabase db, QString hostName);
 

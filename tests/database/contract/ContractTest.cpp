@@ -342,16 +342,19 @@ TEST_P(PayrollContract, RecentLogsRefuseAPeriodNotWrittenMonthFirst)
     }
 }
 
-TEST_P(PayrollContract, RecentLogsStopAtFiveHundredNewest)
+TEST_P(PayrollContract, RecentLogsStopAtFiftyNewest)
 {
-    // 501 punches of the same day, one a minute from 06:00; the oldest one is left out.
-    for (int i = 0; i < 501; ++i)
+    // 51 punches of the same day, one a minute from 06:00; the oldest one is left out, for
+    // everybody and for the one employee alike.
+    for (int i = 0; i < 51; ++i)
         save(QStringLiteral("10201"), at(15, 6, 0).addSecs(60 * i), i % 2 ? QStringLiteral("3") : QStringLiteral("1"));
-    const auto rows = db->getEmployeeLogs2(QString(), QStringLiteral("12/15/2026"), QStringLiteral("12/15/2026"));
-    ASSERT_TRUE(rows.ok()) << rows.status.description().toStdString();
-    ASSERT_EQ(rows.value.rowCount(), 500);
-    EXPECT_EQ(rows.value.value(0, 1).toTime(), at(15, 6, 0).addSecs(60 * 500).time());
-    EXPECT_EQ(rows.value.value(499, 1).toTime(), QTime(6, 1));
+    for (const QString &empNum : {QString(), QStringLiteral("10201")}) {
+        const auto rows = db->getEmployeeLogs2(empNum, QStringLiteral("12/15/2026"), QStringLiteral("12/15/2026"));
+        ASSERT_TRUE(rows.ok()) << rows.status.description().toStdString();
+        ASSERT_EQ(rows.value.rowCount(), 50) << empNum.toStdString();
+        EXPECT_EQ(rows.value.value(0, 1).toTime(), at(15, 6, 0).addSecs(60 * 50).time());
+        EXPECT_EQ(rows.value.value(49, 1).toTime(), QTime(6, 1));
+    }
 }
 
 TEST_P(PayrollContract, InquiryPairsPunchesPerAskingComputer)
