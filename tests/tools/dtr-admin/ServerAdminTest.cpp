@@ -58,7 +58,7 @@ TEST_F(ServerAdminTest, DemoCompanyServesTheKioskAndIsNotInstalledTwice)
     const auto logs = db.getEmployeeLogs2(QString(), today.addDays(-15).toString(QStringLiteral("MM/dd/yyyy")),
                                           today.toString(QStringLiteral("MM/dd/yyyy")));
     ASSERT_TRUE(logs.ok()) << logs.status.description().toStdString();
-    EXPECT_EQ(logs.value.rowCount(), 120);
+    EXPECT_EQ(logs.value.rowCount(), 50); // the newest of the demo's 120 punches of the last 15 days
     const auto employee = db.lookupEmployee(EmployeeTable::tbcMaster, EmployeeKey::MachineNum, QStringLiteral("5001"));
     ASSERT_EQ(employee.value.rowCount(), 1);
     EXPECT_FALSE(employee.value.value(0, QStringLiteral("Photo")).toByteArray().isEmpty());
