@@ -76,6 +76,19 @@ BEGIN
 END;
 $$;
 
+-- An employee as the lists show one: "Lastname, Firstname M.", the middle initial
+-- only when there is a middle name; NULL for a number the master does not know.
+-- A plain SQL expression, so that the planner folds it into the query.
+CREATE OR REPLACE FUNCTION dtr_list_name(p_known boolean, p_last text, p_first text, p_middle text)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN NOT p_known THEN NULL
+              ELSE btrim(p_last) || ', ' || btrim(p_first)
+                   || CASE WHEN coalesce(btrim(p_middle), '') = '' THEN ''
+                           ELSE ' ' || left(btrim(p_middle), 1) || '.' END
+         END
+$$;
+
 -- Recent punches of the period, newest first, at most 50: date, time, type
 -- ("IN"/"OUT"), employee number, employee name (NULL when the payroll master
 -- does not know the number). An empty employee number means everybody.
@@ -98,11 +111,7 @@ BEGIN
     RETURN QUERY
       SELECT p.TransDate::date, p.TransDate::time(0),
              CASE WHEN p.TransType = '1' THEN 'IN' ELSE 'OUT' END,
-             p.empnum, CASE WHEN m.empnum IS NULL THEN NULL
-                  ELSE btrim(m.Lastname) || ', ' || btrim(m.Firstname)
-                       || CASE WHEN coalesce(btrim(m.MiddleName), '') = '' THEN ''
-                               ELSE ' ' || left(btrim(m.MiddleName), 1) || '.' END
-             END
+             p.empnum, dtr_list_name(m.empnum IS NOT NULL, m.Lastname, m.Firstname, m.MiddleName)
       FROM (SELECT * FROM tbcHandPunch WHERE TransDate >= v_from AND TransDate < v_to
             ORDER BY TransDate DESC, id DESC LIMIT 50) p
       LEFT JOIN tbpMaster m ON m.empnum = p.empnum
@@ -111,11 +120,7 @@ BEGIN
     RETURN QUERY
       SELECT p.TransDate::date, p.TransDate::time(0),
              CASE WHEN p.TransType = '1' THEN 'IN' ELSE 'OUT' END,
-             p.empnum, CASE WHEN m.empnum IS NULL THEN NULL
-                  ELSE btrim(m.Lastname) || ', ' || btrim(m.Firstname)
-                       || CASE WHEN coalesce(btrim(m.MiddleName), '') = '' THEN ''
-                               ELSE ' ' || left(btrim(m.MiddleName), 1) || '.' END
-             END
+             p.empnum, dtr_list_name(m.empnum IS NOT NULL, m.Lastname, m.Firstname, m.MiddleName)
       FROM (SELECT * FROM tbcHandPunch WHERE empnum = v_empnum AND TransDate >= v_from AND TransDate < v_to
             ORDER BY TransDate DESC, id DESC LIMIT 50) p
       LEFT JOIN tbpMaster m ON m.empnum = p.empnum
