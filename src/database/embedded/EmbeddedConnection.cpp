@@ -23,6 +23,19 @@ QString errorText(const QSqlError &error)
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.trimmed();
 }
+// Prepares the command on q (forward only), binds the values in order and runs it.
+DbStatus execute(QSqlQuery &q, const QString &commandText, const QVariantList &values)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(commandText))
+        return DbStatus::failure(errorText(q.lastError()));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
+        return DbStatus::failure(errorText(q.lastError()));
+    return DbStatus::success();
+}
+
 } // namespace
 
 EmbeddedConnection::EmbeddedConnection(QString connectionName, QString path, QString hostName)
@@ -148,13 +161,9 @@ DbResult<DbRecordSet> EmbeddedConnection::query(const QString &commandText, cons
     DbRecordSet rows;
     {
         QSqlQuery q(database());
-        q.setForwardOnly(true);
-        if (!q.prepare(commandText))
-            return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
-        for (const QVariant &value : values)
-            q.addBindValue(value);
-        if (!q.exec())
-            return DbResult<DbRecordSet>::failure(errorText(q.lastError()));
+        const DbStatus ran = execute(q, commandText, values);
+        if (!ran.ok())
+            return {DbRecordSet(), ran};
         rows = readRecordSet(q);
     }
     file = checkFile();
@@ -171,13 +180,9 @@ DbStatus EmbeddedConnection::forEachRow(const QString &commandText, const QVaria
         return file;
     {
         QSqlQuery q(database());
-        q.setForwardOnly(true);
-        if (!q.prepare(commandText))
-            return DbStatus::failure(errorText(q.lastError()));
-        for (const QVariant &value : values)
-            q.addBindValue(value);
-        if (!q.exec())
-            return DbStatus::failure(errorText(q.lastError()));
+        const DbStatus ran = execute(q, commandText, values);
+        if (!ran.ok())
+            return ran;
         const int columns = q.record().count();
         QVariantList row(columns);
         while (q.next()) {
