@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <latch>
 #include <map>
 #include <set>
 #include <vector>
@@ -27,7 +28,11 @@ struct Attempt
     qint64 micros = 0;    // save to the end of the reload
     bool saved = false;
     QString transDate;    // as stored: "yyyy-MM-dd HH:mm:ss"
+    qint64 stepMicros[4] = {-1, -1, -1, -1}; // each step of kStepNames, -1 when not reached
 };
+
+// The steps of one punch, in order: where the time of a slow punch went.
+const char *const kStepNames[4] = {"employee lookup", "last punch", "save", "reload of the list"};
 
 struct Kiosk
 {
@@ -62,21 +67,43 @@ DatabaseSettings serverSettings(const KioskLoadOptions &options)
     return settings;
 }
 
-void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, QDeadlineTimer deadline, int startDelayMs)
+// The load's clock. Kiosks connect first, spread over one pace as a site's start in the morning;
+// punching starts once every kiosk has connected (or given up), so that the figures are those of
+// the day's work, not of 500 kiosks logging on at once. Kiosk k then punches at
+// start + phase + n * pace, its phase its share of one pace, fixed: the punches stay spread
+// evenly over every pace as a site's are, however long each kiosk took to connect.
+struct Schedule
 {
-    QThread::msleep(startDelayMs); // kiosks start spread over one pace, as a site's do
+    explicit Schedule(int kiosks) : connected(kiosks) {}
+    std::latch connected; // every kiosk, connected or given up
+    std::latch go{1};     // start and end are set
+    QElapsedTimer start;
+    QDeadlineTimer end;
+};
+
+void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule, qint64 phaseMs)
+{
+    QThread::msleep(static_cast<unsigned long>(phaseMs));
     DatabaseOpener opener(serverSettings(options), kiosk.host);
     DbResult<std::unique_ptr<DbSession>> opened;
-    for (int tries = 0; tries < 30 && !deadline.hasExpired(); ++tries) {
+    for (int tries = 0; tries < 30; ++tries) {
         opened = opener.open(options.server, options.user, options.database, options.password);
         if (opened.ok())
             break;
         QThread::msleep(1000);
     }
+    schedule.connected.count_down();
+    schedule.go.wait();
     if (!opened.ok()) {
         kiosk.openError = opened.status.description();
         return;
     }
+    const QDeadlineTimer &deadline = schedule.end;
+    const auto sleepUntil = [&](qint64 dueMs) {
+        const qint64 wait = std::min(dueMs - schedule.start.elapsed(), deadline.remainingTime());
+        if (wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+    };
     ConnectionState state;
     state.DbConnection = std::move(opened.value);
     SqlTimeKeepingDatabase db{ConnectionRule(state)};
@@ -84,36 +111,41 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, QDeadlineTimer dead
     // is distinct, and a day's list (which the kiosk reloads after each punch) holds what a site's
     // day does, two punches an employee, not every punch of the run.
     const QDateTime base(QDate(2026, 6, 1), QTime(8, 0));
-    QElapsedTimer pace;
-    pace.start();
-    for (qint64 i = 0; !deadline.hasExpired(); ++i) {
+    for (qint64 i = 0, slot = 0; !deadline.hasExpired(); ++i, ++slot) {
+        // One sleep to the slot, not polling: hundreds of kiosk threads polling would crowd the run
+        // queue that the pooler and the servers share with them. A kiosk behind its slots (the
+        // server slower than the pace) punches again at once, so that an overload shows.
+        sleepUntil(phaseMs + slot * options.paceMs);
+        if (deadline.hasExpired())
+            break;
         const QDateTime at = base.addDays(i / 2).addSecs(i % 2 ? 9 * 3600 : 0);
         const QString code = i % 2 ? QStringLiteral("3") : QStringLiteral("1");
         Attempt attempt;
         attempt.startMs = QDateTime::currentMSecsSinceEpoch();
         attempt.transDate = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         // What a kiosk does for one punch; any step's failure ends the punch as failed.
-        bool ok = db.lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, kiosk.empNum).ok()
-                  && db.getEmployeeLastHandPunch(kiosk.empNum).ok();
+        QElapsedTimer step;
+        step.start();
+        const auto timed = [&](int index, bool ok) {
+            attempt.stepMicros[index] = step.nsecsElapsed() / 1000;
+            step.restart();
+            return ok;
+        };
+        const bool ok = timed(0, db.lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, kiosk.empNum).ok())
+                        && timed(1, db.getEmployeeLastHandPunch(kiosk.empNum).ok());
         if (ok) {
             QElapsedTimer saveToReload;
             saveToReload.start();
-            attempt.saved = db.saveHandPunch({kiosk.empNum, at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")), code,
-                                              ControlCode::make(code, at), QStringLiteral("T01")})
-                                .ok();
+            attempt.saved = timed(2, db.saveHandPunch({kiosk.empNum, at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")),
+                                                       code, ControlCode::make(code, at), QStringLiteral("T01")})
+                                         .ok());
             const QString day = at.toString(QStringLiteral("MM/dd/yyyy"));
-            const bool reloaded = db.getEmployeeLogs2(QString(), day, day).ok();
+            const bool reloaded = timed(3, db.getEmployeeLogs2(QString(), day, day).ok());
             attempt.micros = saveToReload.nsecsElapsed() / 1000;
             if (!reloaded)
                 attempt.micros = -1; // saved or not, the latency of a broken reload is not a figure
         }
         kiosk.attempts.push_back(attempt);
-        const qint64 next = (i + 1) * options.paceMs;
-        // One sleep to the next punch (or the end): hundreds of kiosk threads polling would
-        // crowd the run queue that the pooler and the servers share with them.
-        const qint64 wait = std::min(next - pace.elapsed(), deadline.remainingTime());
-        if (wait > 0)
-            QThread::msleep(static_cast<unsigned long>(wait));
     }
     kiosk.reconnections = static_cast<ReconnectingSession *>(state.DbConnection.get())->reconnections();
 }
@@ -177,23 +209,30 @@ int runKioskLoad(const KioskLoadOptions &options)
 {
     std::vector<Kiosk> kiosks(options.kiosks);
     std::vector<QThread *> threads;
-    const QDeadlineTimer deadline(qint64(options.seconds) * 1000);
-    const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
+    Schedule schedule(options.kiosks);
+    QElapsedTimer connecting;
+    connecting.start();
     for (int k = 0; k < options.kiosks; ++k) {
         kiosks[k].index = k;
         kiosks[k].empNum = QString::number(options.firstEmployee + k);
         kiosks[k].host = hostOf(k);
-        const int delay = int(qint64(k) * options.paceMs / std::max(1, options.kiosks));
-        QThread *thread = QThread::create(runKiosk, std::ref(kiosks[k]), std::cref(options), deadline, delay);
+        const qint64 phase = qint64(k) * options.paceMs / std::max(1, options.kiosks);
+        QThread *thread = QThread::create(runKiosk, std::ref(kiosks[k]), std::cref(options), std::ref(schedule), phase);
         thread->setStackSize(512 * 1024);
         thread->start();
         threads.push_back(thread);
     }
+    schedule.connected.wait();
+    std::fprintf(stderr, "punch-bench: %d kiosks connected in %.1f s; punching for %d s\n", options.kiosks,
+                 double(connecting.elapsed()) / 1000.0, options.seconds);
+    schedule.start.start();
+    schedule.end.setRemainingTime(qint64(options.seconds) * 1000);
+    schedule.go.count_down();
     for (QThread *thread : threads) {
         thread->wait();
         delete thread;
     }
-    const double elapsed = double(QDateTime::currentMSecsSinceEpoch() - startedMs) / 1000.0;
+    const double elapsed = double(schedule.start.elapsed()) / 1000.0;
 
     // What is in the database now, through the same way in as the kiosks (the primary of the moment).
     DatabaseOpener opener(serverSettings(options), QStringLiteral("bench-check"));
@@ -224,6 +263,7 @@ int runKioskLoad(const KioskLoadOptions &options)
     qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
     int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
     std::vector<qint64> quiet;
+    std::vector<qint64> quietSteps[4];
     double recoverMaxS = 0;
     std::map<QString, double> recoverByFault;
     for (const Kiosk &kiosk : kiosks) {
@@ -243,8 +283,11 @@ int runKioskLoad(const KioskLoadOptions &options)
                 ++saved;
                 if (copies == 0)
                     ++lost;
-                if (a.micros >= 0 && !inFaultWindow(a.startMs))
+                if (a.micros >= 0 && !inFaultWindow(a.startMs)) {
                     quiet.push_back(a.micros);
+                    for (int k = 0; k < 4; ++k)
+                        quietSteps[k].push_back(a.stepMicros[k]);
+                }
                 if (firstFailureMs >= 0) {
                     // Recovery: from the first failed punch of a run of failures to the next one saved.
                     const double s = double(a.startMs - firstFailureMs) / 1000.0;
@@ -283,6 +326,11 @@ int runKioskLoad(const KioskLoadOptions &options)
     std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
     std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
     std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
+    for (int k = 0; k < 4; ++k) {
+        std::sort(quietSteps[k].begin(), quietSteps[k].end());
+        std::printf("  step %-20s p50 %.2f ms, p99 %.2f ms\n", kStepNames[k], percentileMs(quietSteps[k], 0.50),
+                    percentileMs(quietSteps[k], 0.99));
+    }
     std::printf("fresh connections opened  %d; kiosks never connected %d; still failing at the end %d\n",
                 reconnections, kiosksNotOpened, kiosksNotRecovered);
     for (const FaultWindow &f : faults)
