@@ -107,10 +107,11 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule,
     ConnectionState state;
     state.DbConnection = std::move(opened.value);
     SqlTimeKeepingDatabase db{ConnectionRule(state)};
-    // Each kiosk's employee works a day per two punches, IN at 08:00 and OUT at 17:00: every punch
-    // is distinct, and a day's list (which the kiosk reloads after each punch) holds what a site's
-    // day does, two punches an employee, not every punch of the run.
-    const QDateTime base(QDate(2026, 6, 1), QTime(8, 0));
+    // Each kiosk's employee works a day per two punches, IN at 08:00 and OUT at 17:00 and as many
+    // seconds as the kiosk's number (employees arrive over minutes, not all in one second): every
+    // punch is distinct, and a day's list (which the kiosk reloads after each punch) holds what a
+    // site's day does, two punches an employee, not every punch of the run.
+    const QDateTime base = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).addSecs(kiosk.index);
     for (qint64 i = 0, slot = 0; !deadline.hasExpired(); ++i, ++slot) {
         // One sleep to the slot, not polling: hundreds of kiosk threads polling would crowd the run
         // queue that the pooler and the servers share with them. A kiosk behind its slots (the

@@ -55,7 +55,10 @@ CREATE TABLE tbcHandPunch (
   Terminal text NOT NULL,
   EntryDate timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0)
 );
-CREATE INDEX ix_tbcHandPunch_TransDate ON tbcHandPunch (TransDate);
+-- With id: the recent logs take the newest punches of a period in (TransDate, id) order, and
+-- punches of one second (a shift change at many kiosks) then need no sort. SQL Server's and
+-- SQLite's indexes carry the row's key, so theirs are in that order already.
+CREATE INDEX ix_tbcHandPunch_TransDate ON tbcHandPunch (TransDate, id);
 CREATE INDEX ix_tbcHandPunch_empnum ON tbcHandPunch (empnum, TransDate);
 
 -- The time record prepared by the inquiry, per employee and asking computer.
