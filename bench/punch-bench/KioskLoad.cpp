@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <latch>
 #include <map>
@@ -28,11 +29,11 @@ struct Attempt
     qint64 micros = 0;    // save to the end of the reload
     bool saved = false;
     QString transDate;    // as stored: "yyyy-MM-dd HH:mm:ss"
-    qint64 stepMicros[4] = {-1, -1, -1, -1}; // each step of kStepNames, -1 when not reached
+    std::array<qint64, 4> stepMicros = {-1, -1, -1, -1}; // each step of kStepNames, -1 when not reached
 };
 
 // The steps of one punch, in order: where the time of a slow punch went.
-const char *const kStepNames[4] = {"employee lookup", "last punch", "save", "reload of the list"};
+constexpr std::array<const char *, 4> kStepNames = {"employee lookup", "last punch", "save", "reload of the list"};
 
 struct Kiosk
 {
@@ -264,7 +265,7 @@ int runKioskLoad(const KioskLoadOptions &options)
     qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
     int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
     std::vector<qint64> quiet;
-    std::vector<qint64> quietSteps[4];
+    std::array<std::vector<qint64>, kStepNames.size()> quietSteps;
     double recoverMaxS = 0;
     std::map<QString, double> recoverByFault;
     for (const Kiosk &kiosk : kiosks) {
@@ -286,7 +287,7 @@ int runKioskLoad(const KioskLoadOptions &options)
                     ++lost;
                 if (a.micros >= 0 && !inFaultWindow(a.startMs)) {
                     quiet.push_back(a.micros);
-                    for (int k = 0; k < 4; ++k)
+                    for (size_t k = 0; k < kStepNames.size(); ++k)
                         quietSteps[k].push_back(a.stepMicros[k]);
                 }
                 if (firstFailureMs >= 0) {
@@ -327,7 +328,7 @@ int runKioskLoad(const KioskLoadOptions &options)
     std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
     std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
     std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < kStepNames.size(); ++k) {
         std::sort(quietSteps[k].begin(), quietSteps[k].end());
         std::printf("  step %-20s p50 %.2f ms, p99 %.2f ms\n", kStepNames[k], percentileMs(quietSteps[k], 0.50),
                     percentileMs(quietSteps[k], 0.99));
