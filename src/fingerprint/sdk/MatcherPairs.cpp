@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if FP_MATCHER_WIDE
@@ -518,6 +519,79 @@ int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors: the keys of the bins looked at are picked out four at a time and
+// placed bin by bin as there, but each bin is sorted only when the choice reaches it, and most
+// choices are complete before the last bins. The keys are taken in the same order, so the
+// choice is the same.
+FP_AVX2_TARGET int chooseAvx2(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
+                              size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
+{
+    // Where the 64-bit lanes of a four-lane mask go, packed to the front, as pairs of 32-bit lanes.
+    static const std::array<std::array<std::int32_t, 8>, 16> pack = [] {
+        std::array<std::array<std::int32_t, 8>, 16> t{};
+        for (unsigned mask = 0; mask < 16; ++mask) {
+            unsigned to = 0;
+            for (unsigned lane = 0; lane < 4; ++lane)
+                if (mask >> lane & 1) {
+                    t[mask][2 * to] = std::int32_t(2 * lane);
+                    t[mask][2 * to + 1] = std::int32_t(2 * lane + 1);
+                    ++to;
+                }
+        }
+        return t;
+    }();
+    std::uint64_t *picked = scratch + found + 16, *sorted = scratch;
+    size_t nPicked = 0;
+    const __m128i limit = _mm_set1_epi32(bins);
+    for (size_t k = 0; k < found; k += 4) {
+        const unsigned inside = found - k >= 4 ? 0xfu : (1u << (found - k)) - 1;
+        std::uint64_t four;
+        std::memcpy(&four, keyBins + k, sizeof four); // past found: the key array's padding
+        const __m128i b = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(std::int64_t(four)));
+        const unsigned keep = inside & unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(b, limit))));
+        const __m256i where = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(picked + nPicked),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + k)), where));
+        nPicked += size_t(__builtin_popcount(keep));
+    }
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    for (size_t k = 0; k < nPicked; ++k) {
+        const std::uint64_t key = picked[k];
+        const int b = binOf(keySimilarity(key));
+        sorted[size_t(fill[size_t(b)]++)] = key;
+    }
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
+    int n = 0;
+    // Many bins are empty: the next bin to sort is the one of the first key not yet sorted.
+    size_t sortedTo = 0;
+    for (size_t k = 0; k < shortlist; ++k) {
+        if (k == sortedTo) {
+            sortedTo = size_t(start[binOf(keySimilarity(sorted[k])) + 1]);
+            for (size_t s = k + 1; s < sortedTo; ++s) {
+                const std::uint64_t v = sorted[s];
+                size_t to = s;
+                for (; to != k && sorted[to - 1] > v; --to)
+                    sorted[to] = sorted[to - 1];
+                sorted[to] = v;
+            }
+        }
+        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
+        const std::uint8_t free = !(usedA[a] | usedB[b]);
+        usedA[a] |= free;
+        usedB[b] |= free;
+        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
+        n += free;
+        if (n == wanted)
+            break;
+    }
+    return n;
+}
+#endif
+
 } // namespace
 
 std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool overlapSure, std::uint64_t *keys, std::uint16_t *bins,
@@ -547,6 +621,8 @@ int choosePairs(const std::uint64_t *keys, const std::uint16_t *keyBins, std::si
 #if FP_MATCHER_WIDE
     if (wideInstructions().pairs)
         return chooseWide(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
+    if (wideInstructions().avx2)
+        return chooseAvx2(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
 #endif
     return choosePortable(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
 }
