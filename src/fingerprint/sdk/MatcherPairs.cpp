@@ -340,7 +340,7 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
                 m += size_t(__builtin_popcount(keep));
             }
         }
-        for (size_t t = m; t < (m + 7) / 8 * 8; ++t)
+        for (size_t t = m; t < (m + 7) / 8 * 8 + 16; ++t)
             list[t] = 0; // the last group filled up with any pair, its lanes left out below
     }
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
@@ -352,6 +352,11 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
             __m256i p[4];
             for (int u = 0; u < 4; ++u) {
                 const std::uint32_t pair = list[t + size_t(4 * h + u)];
+                {
+                    const char *next = reinterpret_cast<const char *>(&bs[list[t + size_t(4 * h + u) + 8] & 0xffff]);
+                    for (int line : {0, 1, 2, 3, 4, 6})
+                        _mm_prefetch(next + 64 * line, _MM_HINT_T0);
+                }
                 p[u] = pairCounts<overlapSure>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours);
             }
             total[h] = sumLanes(p[0], p[1], p[2], p[3]);
