@@ -268,15 +268,16 @@ FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(rei
 template <bool overlapSure>
 FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours)
 {
-    const __m256i validA = load4(a.valid.data()), validB = load4(b.valid.data());
+    // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
+    const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
     const __m256i setA = _mm256_add_epi8(
         _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
                         byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
-        byteCounts(_mm256_and_si256(load4(a.foursValid.data()), validB), fours));
+        byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
     const __m256i setB = _mm256_add_epi8(
         _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
                         byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
-        byteCounts(_mm256_and_si256(load4(b.foursValid.data()), validA), fours));
+        byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
     // The six sections' common bits added up by carry-save adders into binary digits.
     __m256i e[6];
     for (int k = 0; k < 6; ++k)
@@ -353,9 +354,12 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
             for (int u = 0; u < 4; ++u) {
                 const std::uint32_t pair = list[t + size_t(4 * h + u)];
                 {
-                    const char *next = reinterpret_cast<const char *>(&bs[list[t + size_t(4 * h + u) + 8] & 0xffff]);
-                    for (int line : {0, 1, 2, 3, 4, 6})
-                        _mm_prefetch(next + 64 * line, _MM_HINT_T0);
+                    // B's cylinders are met in no order the processor foresees: the lines of the
+                    // one eight candidates on are asked for now.
+                    const auto &next = bs[list[t + size_t(4 * h + u) + 8] & 0xffff];
+                    for (const std::uint64_t *line : {next.bits.data(), next.bits.data() + 8, next.bits.data() + 16, next.onesTwos.data(),
+                                                      next.validFours.data()})
+                        _mm_prefetch(reinterpret_cast<const char *>(line), _MM_HINT_T0);
                 }
                 p[u] = pairCounts<overlapSure>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours);
             }
