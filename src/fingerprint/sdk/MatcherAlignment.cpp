@@ -348,6 +348,221 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
 
 #endif
 
+#if FP_MATCHER_WIDE
+// The alignment check on 256-bit vectors, eight minutiae at a time: the 512-bit form's steps with
+// the same operations in the same order, so every value is the same.
+#define FP_AVX2 FP_AVX2_TARGET [[gnu::always_inline]] inline
+
+// Lanes below `count` of eight, as a mask of whole lanes.
+FP_AVX2 __m256 lanesBelow(size_t count)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(int(std::min<size_t>(count, 8))), lanes));
+}
+FP_AVX2 float lowest(__m256 v)
+{
+    __m128 m = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    m = _mm_min_ps(m, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(_mm_min_ss(m, _mm_shuffle_ps(m, m, 1)));
+}
+FP_AVX2 float highest(__m256 v)
+{
+    __m128 m = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+    m = _mm_max_ps(m, _mm_movehl_ps(m, m));
+    return _mm_cvtss_f32(_mm_max_ss(m, _mm_shuffle_ps(m, m, 1)));
+}
+// The lanes of (x, y) within the box, of those in `inside`.
+FP_AVX2 int countInBox(__m256 inside, __m256 x, __m256 y, float minX, float maxX, float minY, float maxY)
+{
+    __m256 in = _mm256_and_ps(inside, _mm256_cmp_ps(x, _mm256_set1_ps(minX), _CMP_GE_OQ));
+    in = _mm256_and_ps(in, _mm256_cmp_ps(x, _mm256_set1_ps(maxX), _CMP_LE_OQ));
+    in = _mm256_and_ps(in, _mm256_cmp_ps(y, _mm256_set1_ps(minY), _CMP_GE_OQ));
+    in = _mm256_and_ps(in, _mm256_cmp_ps(y, _mm256_set1_ps(maxY), _CMP_LE_OQ));
+    return __builtin_popcount(unsigned(_mm256_movemask_ps(in)));
+}
+// The close pairs of a block as keys (squared distance, i, j), written out; returns how many.
+FP_AVX2 size_t emitCloseAvx2(unsigned close, __m256 d2, std::uint32_t ij, std::uint32_t step, std::uint64_t *out)
+{
+    alignas(32) std::uint32_t dist[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(dist), _mm256_castps_si256(d2));
+    size_t found = 0;
+    for (; close != 0; close &= close - 1) {
+        const unsigned lane = unsigned(__builtin_ctz(close));
+        out[found++] = std::uint64_t(dist[lane]) << 32 | (ij + lane * step);
+    }
+    return found;
+}
+
+FP_AVX2_TARGET size_t collectCloseAvx2(const std::vector<CylinderSet::Point> &pa, const CylinderSet::Columns &ca, const float *limit,
+                                       const MovedColumns &mb, float minCos, std::uint64_t *out)
+{
+    size_t found = 0;
+    const size_t na = pa.size(), nb = mb.size;
+    const __m256 cosLimit = _mm256_set1_ps(minCos);
+    if (na * ((nb + 7) / 8) <= nb * ((na + 7) / 8)) {
+        for (size_t i = 0; i < na; ++i) {
+            const __m256 ax = _mm256_set1_ps(pa[i].x), ay = _mm256_set1_ps(pa[i].y), ac = _mm256_set1_ps(pa[i].cosA),
+                         as = _mm256_set1_ps(pa[i].sinA), lim = _mm256_set1_ps(limit[i]);
+            for (size_t j = 0; j < nb; j += 8) {
+                const __m256 dx = _mm256_sub_ps(ax, _mm256_loadu_ps(mb.x.data() + j));
+                const __m256 dy = _mm256_sub_ps(ay, _mm256_loadu_ps(mb.y.data() + j));
+                const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+                const __m256 cs = _mm256_add_ps(_mm256_mul_ps(ac, _mm256_loadu_ps(mb.cosA.data() + j)),
+                                                _mm256_mul_ps(as, _mm256_loadu_ps(mb.sinA.data() + j)));
+                const __m256 close = _mm256_and_ps(_mm256_and_ps(lanesBelow(nb - j), _mm256_cmp_ps(d2, lim, _CMP_LE_OQ)),
+                                                   _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
+                const unsigned bits = unsigned(_mm256_movemask_ps(close));
+                // Close pairs are few: most blocks have none.
+                if (bits != 0)
+                    found += emitCloseAvx2(bits, d2, std::uint32_t(i << 16 | j), 1, out + found);
+            }
+        }
+    } else {
+        for (size_t j = 0; j < nb; ++j) {
+            const __m256 bx = _mm256_set1_ps(mb.x[j]), by = _mm256_set1_ps(mb.y[j]), bc = _mm256_set1_ps(mb.cosA[j]),
+                         bs = _mm256_set1_ps(mb.sinA[j]);
+            for (size_t i = 0; i < na; i += 8) {
+                const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(ca.x.data() + i), bx);
+                const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(ca.y.data() + i), by);
+                const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+                const __m256 cs = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(ca.cosA.data() + i), bc),
+                                                _mm256_mul_ps(_mm256_loadu_ps(ca.sinA.data() + i), bs));
+                const __m256 close = _mm256_and_ps(
+                    _mm256_and_ps(lanesBelow(na - i), _mm256_cmp_ps(d2, _mm256_loadu_ps(limit + i), _CMP_LE_OQ)),
+                    _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
+                const unsigned bits = unsigned(_mm256_movemask_ps(close));
+                if (bits != 0)
+                    found += emitCloseAvx2(bits, d2, std::uint32_t(i << 16 | j), 1u << 16, out + found);
+            }
+        }
+    }
+    return found;
+}
+
+// Up to 32 keys without branches: each key's place is the number of keys below it. Unsigned
+// order by signed comparisons, with the top bits flipped.
+FP_AVX2_TARGET void sortFewAvx2(std::uint64_t *keys, size_t n)
+{
+    if (n > 32) {
+        std::sort(keys, keys + n);
+        return;
+    }
+    const __m256i flip = _mm256_set1_epi64x(std::int64_t(1ull << 63));
+    // Lanes past n hold the largest key, which counts as below none.
+    alignas(32) std::uint64_t copy[32];
+    std::fill(copy, copy + 32, ~0ull);
+    std::copy(keys, keys + n, copy);
+    __m256i k[8];
+    for (int q = 0; q < 8; ++q)
+        k[q] = _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i *>(copy + 4 * q)), flip);
+    const int blocks = int(n + 3) / 4;
+    for (size_t u = 0; u < n; ++u) {
+        const __m256i v = _mm256_set1_epi64x(std::int64_t(copy[u] ^ (1ull << 63)));
+        int below = 0;
+        for (int q = 0; q < blocks; ++q)
+            below += __builtin_popcount(unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v, k[q])))));
+        keys[below] = copy[u];
+    }
+}
+
+FP_AVX2_TARGET int matchCloseAvx2(std::vector<std::uint64_t> &cands, size_t found, size_t na, size_t nb)
+{
+    thread_local std::vector<std::uint8_t> ua, ub;
+    sortFewAvx2(cands.data(), found);
+    ua.assign(na, 0);
+    ub.assign(nb, 0);
+    int matched = 0;
+    for (size_t k = 0; k < found; ++k) {
+        const size_t i = cands[k] >> 16 & 0xffff, j = cands[k] & 0xffff;
+        const std::uint8_t free = !(ua[i] | ub[j]);
+        ua[i] |= free;
+        ub[j] |= free;
+        matched += free;
+    }
+    return matched;
+}
+
+FP_AVX2_TARGET Agreement agreeAtAvx2(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
+{
+    const auto &pa = A.points(), &pb = B.points();
+    const auto &ca = A.columns(), &cb = B.columns();
+    const size_t na = pa.size(), nb = pb.size();
+    const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
+    const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
+    const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
+    thread_local MovedColumns mb;
+    thread_local std::vector<float> limit, tolerance;
+    thread_local std::vector<std::uint64_t> cands;
+    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
+    mb.size = nb;
+    mb.x.resize(paddedB);
+    mb.y.resize(paddedB);
+    mb.cosA.resize(paddedB);
+    mb.sinA.resize(paddedB);
+    tolerance.resize(paddedB);
+    limit.resize(paddedA);
+    const __m256 vc = _mm256_set1_ps(c), vs = _mm256_set1_ps(s);
+    const __m256 ax0 = _mm256_set1_ps(a0.x), ay0 = _mm256_set1_ps(a0.y);
+    const __m256 distance = _mm256_set1_ps(kDistance), stretch = _mm256_set1_ps(kStretch);
+    const __m256 far = _mm256_set1_ps(1e9f), nearFar = _mm256_set1_ps(-1e9f);
+    __m256 minX = far, minY = far, maxX = nearFar, maxY = nearFar;
+    for (size_t j = 0; j < nb; j += 8) {
+        const __m256 inside = lanesBelow(nb - j);
+        const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(cb.x.data() + j), _mm256_set1_ps(b0.x));
+        const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(cb.y.data() + j), _mm256_set1_ps(b0.y));
+        const __m256 x = _mm256_sub_ps(_mm256_add_ps(ax0, _mm256_mul_ps(dx, vc)), _mm256_mul_ps(dy, vs));
+        const __m256 y = _mm256_add_ps(_mm256_add_ps(ay0, _mm256_mul_ps(dx, vs)), _mm256_mul_ps(dy, vc));
+        const __m256 bc = _mm256_loadu_ps(cb.cosA.data() + j), bs = _mm256_loadu_ps(cb.sinA.data() + j);
+        _mm256_storeu_ps(mb.x.data() + j, x);
+        _mm256_storeu_ps(mb.y.data() + j, y);
+        _mm256_storeu_ps(mb.cosA.data() + j, _mm256_sub_ps(_mm256_mul_ps(bc, vc), _mm256_mul_ps(bs, vs)));
+        _mm256_storeu_ps(mb.sinA.data() + j, _mm256_add_ps(_mm256_mul_ps(bc, vs), _mm256_mul_ps(bs, vc)));
+        minX = _mm256_min_ps(minX, _mm256_blendv_ps(far, x, inside));
+        maxX = _mm256_max_ps(maxX, _mm256_blendv_ps(nearFar, x, inside));
+        minY = _mm256_min_ps(minY, _mm256_blendv_ps(far, y, inside));
+        maxY = _mm256_max_ps(maxY, _mm256_blendv_ps(nearFar, y, inside));
+        const __m256 ex = _mm256_sub_ps(x, ax0), ey = _mm256_sub_ps(y, ay0);
+        _mm256_storeu_ps(tolerance.data() + j,
+                         _mm256_add_ps(distance, _mm256_mul_ps(stretch, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex),
+                                                                                                     _mm256_mul_ps(ey, ey))))));
+    }
+    const float bMinX = lowest(minX) - kMargin, bMaxX = highest(maxX) + kMargin;
+    const float bMinY = lowest(minY) - kMargin, bMaxY = highest(maxY) + kMargin;
+    minX = minY = far;
+    maxX = maxY = nearFar;
+    Agreement g;
+    for (size_t i = 0; i < na; i += 8) {
+        const __m256 inside = lanesBelow(na - i);
+        const __m256 x = _mm256_loadu_ps(ca.x.data() + i), y = _mm256_loadu_ps(ca.y.data() + i);
+        const __m256 ex = _mm256_sub_ps(x, ax0), ey = _mm256_sub_ps(y, ay0);
+        const __m256 t = _mm256_add_ps(distance, _mm256_mul_ps(stretch, _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex),
+                                                                                                      _mm256_mul_ps(ey, ey)))));
+        _mm256_storeu_ps(limit.data() + i, _mm256_mul_ps(t, t));
+        minX = _mm256_min_ps(minX, _mm256_blendv_ps(far, x, inside));
+        maxX = _mm256_max_ps(maxX, _mm256_blendv_ps(nearFar, x, inside));
+        minY = _mm256_min_ps(minY, _mm256_blendv_ps(far, y, inside));
+        maxY = _mm256_max_ps(maxY, _mm256_blendv_ps(nearFar, y, inside));
+        g.sharedA += countInBox(inside, x, y, bMinX, bMaxX, bMinY, bMaxY);
+    }
+    const float aMinX = lowest(minX), aMaxX = highest(maxX);
+    const float aMinY = lowest(minY), aMaxY = highest(maxY);
+    for (size_t j = 0; j < nb; j += 8)
+        g.sharedB += countInBox(lanesBelow(nb - j), _mm256_loadu_ps(mb.x.data() + j), _mm256_loadu_ps(mb.y.data() + j), aMinX - kMargin,
+                                aMaxX + kMargin, aMinY - kMargin, aMaxY + kMargin);
+    if (cands.size() < na * nb + 16)
+        cands.resize(na * nb + 16);
+    g.matched = matchCloseAvx2(cands, collectCloseAvx2(pa, ca, limit.data(), mb, kMinCos, cands.data()), na, nb);
+    const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
+    double discs = 0;
+    for (size_t j = 0; j < nb; ++j)
+        discs += kPi * tolerance[j] * tolerance[j];
+    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
+    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+    return g;
+}
+#undef FP_AVX2
+#endif
+
 } // namespace
 
 Agreement agreeAt(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
@@ -355,6 +570,8 @@ Agreement agreeAt(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return agreeAtWide(A, B, ia, ib);
+    if (wideInstructions().avx2)
+        return agreeAtAvx2(A, B, ia, ib);
 #endif
     return agreeAtPortable(A, B, ia, ib);
 }
@@ -364,6 +581,8 @@ void sortFew(std::uint64_t *keys, std::size_t n)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return sortFewWide(keys, n);
+    if (wideInstructions().avx2)
+        return sortFewAvx2(keys, n);
 #endif
     sortFewPortable(keys, n);
 }

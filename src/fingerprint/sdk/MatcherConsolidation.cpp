@@ -221,6 +221,88 @@ FP_WIDE_TARGET void compatibilitiesWide(const ChosenColumns &p, int n, float *rh
 
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors, eight pairs k at a time: the 512-bit form's operations in the
+// same order, so every value is the same.
+#define FP_AVX2 FP_AVX2_TARGET [[gnu::always_inline]] inline
+FP_AVX2 __m256 turnC8(__m256 c1, __m256 s1, __m256 c2, __m256 s2) { return _mm256_add_ps(_mm256_mul_ps(c1, c2), _mm256_mul_ps(s1, s2)); }
+FP_AVX2 __m256 turnS8(__m256 c1, __m256 s1, __m256 c2, __m256 s2) { return _mm256_sub_ps(_mm256_mul_ps(c1, s2), _mm256_mul_ps(s1, c2)); }
+FP_AVX2 __m256 chord8(__m256 c1, __m256 s1, __m256 c2, __m256 s2)
+{
+    const __m256 dc = _mm256_sub_ps(c1, c2), ds = _mm256_sub_ps(s1, s2);
+    return _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dc, dc), _mm256_mul_ps(ds, ds)));
+}
+FP_AVX2 __m256 abs8(__m256 v) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v); }
+// falling() of four values with the table index in double precision, as fallingHalf().
+FP_AVX2 __m128 fallingQuarter(__m128 v, double mu, double tau)
+{
+    const __m256d x = _mm256_mul_pd(_mm256_set1_pd(tau), _mm256_sub_pd(_mm256_cvtps_pd(v), _mm256_set1_pd(mu)));
+    const __m256d y = _mm256_mul_pd(_mm256_add_pd(x, _mm256_set1_pd(10.0)), _mm256_set1_pd(1024.0));
+    __m256d q = _mm256_mul_pd(y, _mm256_set1_pd(0.05));
+    const __m256d off = _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(q, _mm256_round_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+    if (_mm256_movemask_pd(_mm256_cmp_pd(off, _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) [[unlikely]]
+        q = _mm256_div_pd(y, _mm256_set1_pd(20.0));
+    q = _mm256_min_pd(_mm256_max_pd(q, _mm256_setzero_pd()), _mm256_set1_pd(1024.0));
+    return _mm_i32gather_ps(sigmoid().v.data(), _mm256_cvttpd_epi32(q), 4);
+}
+// falling() of eight values, as fallingWide(): the index in single precision unless that is near
+// an integer in a lane that counts (`inside`).
+FP_AVX2 __m256 falling8(__m256 value, __m256 inside, double mu, double tau)
+{
+    const __m256 q = _mm256_mul_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(value, _mm256_set1_ps(float(mu))), _mm256_set1_ps(float(tau))), _mm256_set1_ps(10.0f)),
+        _mm256_set1_ps(1024.0f / 20.0f));
+    const __m256 off = abs8(_mm256_sub_ps(q, _mm256_round_ps(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
+    if (_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_cmp_ps(off, _mm256_set1_ps(1.0f / 512), _CMP_LT_OQ))) != 0) [[unlikely]]
+        return _mm256_set_m128(fallingQuarter(_mm256_extractf128_ps(value, 1), mu, tau),
+                               fallingQuarter(_mm256_castps256_ps128(value), mu, tau));
+    const __m256 index = _mm256_min_ps(_mm256_max_ps(q, _mm256_setzero_ps()), _mm256_set1_ps(1024.0f));
+    return _mm256_i32gather_ps(sigmoid().v.data(), _mm256_cvttps_epi32(index), 4);
+}
+
+FP_AVX2_TARGET void compatibilitiesAvx2(const ChosenColumns &p, int n, float *rho)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    alignas(32) float r[8];
+    for (int t = 0; t < n; ++t) {
+        const size_t ts = size_t(t);
+        const __m256 tax = _mm256_set1_ps(p.ax[ts]), tay = _mm256_set1_ps(p.ay[ts]), tbx = _mm256_set1_ps(p.bx[ts]),
+                     tby = _mm256_set1_ps(p.by[ts]), tac = _mm256_set1_ps(p.ac[ts]), tas = _mm256_set1_ps(p.as[ts]),
+                     tbc = _mm256_set1_ps(p.bc[ts]), tbs = _mm256_set1_ps(p.bs[ts]);
+        for (int k0 = t + 1; k0 < n; k0 += 8) {
+            const size_t k = size_t(k0);
+            const __m256 inside = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n - k0), lanes));
+            const __m256 ax = _mm256_sub_ps(_mm256_loadu_ps(p.ax.data() + k), tax);
+            const __m256 ay = _mm256_sub_ps(_mm256_loadu_ps(p.ay.data() + k), tay);
+            const __m256 bx = _mm256_sub_ps(_mm256_loadu_ps(p.bx.data() + k), tbx);
+            const __m256 by = _mm256_sub_ps(_mm256_loadu_ps(p.by.data() + k), tby);
+            const __m256 kac = _mm256_loadu_ps(p.ac.data() + k), kas = _mm256_loadu_ps(p.as.data() + k);
+            const __m256 kbc = _mm256_loadu_ps(p.bc.data() + k), kbs = _mm256_loadu_ps(p.bs.data() + k);
+            const __m256 da = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ax, ax), _mm256_mul_ps(ay, ay)));
+            const __m256 db = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(bx, bx), _mm256_mul_ps(by, by)));
+            const __m256 d1 = abs8(_mm256_sub_ps(da, db));
+            const __m256 d2 = chord8(turnC8(tac, tas, kac, kas), turnS8(tac, tas, kac, kas), turnC8(tbc, tbs, kbc, kbs),
+                                     turnS8(tbc, tbs, kbc, kbs));
+            const __m256 aPos = _mm256_cmp_ps(da, zero, _CMP_GT_OQ), bPos = _mm256_cmp_ps(db, zero, _CMP_GT_OQ);
+            const __m256 uax = _mm256_div_ps(ax, da), uay = _mm256_div_ps(ay, da);
+            const __m256 ubx = _mm256_div_ps(bx, db), uby = _mm256_div_ps(by, db);
+            const __m256 sac = _mm256_blendv_ps(one, turnC8(tac, tas, uax, uay), aPos);
+            const __m256 sas = _mm256_blendv_ps(zero, turnS8(tac, tas, uax, uay), aPos);
+            const __m256 sbc = _mm256_blendv_ps(one, turnC8(tbc, tbs, ubx, uby), bPos);
+            const __m256 sbs = _mm256_blendv_ps(zero, turnS8(tbc, tbs, ubx, uby), bPos);
+            const __m256 d3 = chord8(sac, sas, sbc, sbs);
+            const __m256 v = _mm256_mul_ps(_mm256_mul_ps(falling8(d1, inside, 5.0, 8.0 / 5.0), falling8(d2, inside, kPi / 12, 30.0)),
+                                           falling8(d3, inside, kPi / 12, 30.0));
+            _mm256_store_ps(r, v);
+            for (int j = 0; j < 8 && k0 + j < n; ++j)
+                rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
+        }
+    }
+}
+#undef FP_AVX2
+#endif
+
 void relaxPortable(const float *rho, int n, float *lambda)
 {
     // All pairs' supports at once, each summed in the order of k: rho is symmetric, so row k
@@ -272,6 +354,8 @@ void compatibilities(const ChosenColumns &p, int n, float *rho)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return compatibilitiesWide(p, n, rho);
+    if (wideInstructions().avx2)
+        return compatibilitiesAvx2(p, n, rho);
 #endif
     compatibilitiesPortable(p, n, rho);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #if FP_MATCHER_WIDE
@@ -211,6 +212,194 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors: the pairs that pass the direction test listed eight lanes at a
+// time, then each one's bit counts in bytes by nibble tables, summed up by vpsadbw. The counts
+// are those of the 512-bit form above (A's set cells within B's valid ones from A's sections'
+// sum as binary digits, and the reverse; the set cells of both from the sections' common bits
+// added up as binary digits too), and the similarities eight at a time with the scalar
+// operations, so every key is the same.
+#define FP_AVX2 FP_AVX2_TARGET [[gnu::always_inline]] inline
+
+// Where the lanes of an eight-lane mask go, packed to the front: an index list per mask.
+struct PackTable {
+    alignas(32) std::array<std::array<std::uint32_t, 8>, 256> lanes{};
+    PackTable()
+    {
+        for (unsigned mask = 0; mask < 256; ++mask) {
+            unsigned to = 0;
+            for (unsigned lane = 0; lane < 8; ++lane)
+                if (mask >> lane & 1)
+                    lanes[mask][to++] = lane;
+        }
+    }
+};
+const PackTable &packTable()
+{
+    static const PackTable t;
+    return t;
+}
+
+// Each byte's set bits times `weight`, by a table of the sixteen nibbles.
+FP_AVX2 __m256i nibbleTable(char weight)
+{
+    const auto w = [weight](int bits) { return char(weight * bits); };
+    return _mm256_setr_epi8(w(0), w(1), w(1), w(2), w(1), w(2), w(2), w(3), w(1), w(2), w(2), w(3), w(2), w(3), w(3), w(4), w(0), w(1),
+                            w(1), w(2), w(1), w(2), w(2), w(3), w(1), w(2), w(2), w(3), w(2), w(3), w(3), w(4));
+}
+FP_AVX2 __m256i byteCounts(__m256i x, __m256i table)
+{
+    const __m256i low = _mm256_set1_epi8(0x0f);
+    return _mm256_add_epi8(_mm256_shuffle_epi8(table, _mm256_and_si256(x, low)),
+                           _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(x, 4), low)));
+}
+// x + y + z bit by bit: the sum, and the carry into `carry`.
+FP_AVX2 __m256i add3(__m256i x, __m256i y, __m256i z, __m256i &carry)
+{
+    const __m256i xy = _mm256_xor_si256(x, y);
+    carry = _mm256_or_si256(_mm256_and_si256(x, y), _mm256_and_si256(xy, z));
+    return _mm256_xor_si256(xy, z);
+}
+FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(words)); }
+
+// The counts of one pair in four 64-bit lanes, 16-bit fields side by side: set in A, set in B,
+// set in both, common cells (the last only without `overlapSure`). Every byte's weighted count
+// stays below 64 and every field's sum below 2,048.
+template <bool overlapSure>
+FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours)
+{
+    // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
+    const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
+    const __m256i setA = _mm256_add_epi8(
+        _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
+                        byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
+        byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
+    const __m256i setB = _mm256_add_epi8(
+        _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
+                        byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
+        byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
+    // The six sections' common bits added up by carry-save adders into binary digits.
+    __m256i e[6];
+    for (int k = 0; k < 6; ++k)
+        e[k] = _mm256_and_si256(load4(a.bits.data() + 4 * k), load4(b.bits.data() + 4 * k));
+    __m256i c0, c1, c2, c3;
+    const __m256i s0 = add3(e[0], e[1], e[2], c0), s1 = add3(e[3], e[4], e[5], c1);
+    const __m256i unitsBoth = _mm256_xor_si256(s0, s1);
+    c2 = _mm256_and_si256(s0, s1);
+    const __m256i twosBoth = add3(c0, c1, c2, c3);
+    const __m256i setBoth = _mm256_add_epi8(_mm256_add_epi8(byteCounts(unitsBoth, ones), byteCounts(twosBoth, twos)), byteCounts(c3, fours));
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i v = _mm256_or_si256(_mm256_sad_epu8(setA, zero), _mm256_slli_epi64(_mm256_sad_epu8(setB, zero), 16));
+    v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(setBoth, zero), 32));
+    if constexpr (!overlapSure)
+        v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(byteCounts(_mm256_and_si256(validA, validB), ones), zero), 48));
+    return v;
+}
+
+// Four pairs' lanes summed: one pair's total per lane.
+FP_AVX2 __m256i sumLanes(__m256i p0, __m256i p1, __m256i p2, __m256i p3)
+{
+    const __m256i h0 = _mm256_add_epi64(_mm256_unpacklo_epi64(p0, p1), _mm256_unpackhi_epi64(p0, p1));
+    const __m256i h1 = _mm256_add_epi64(_mm256_unpacklo_epi64(p2, p3), _mm256_unpackhi_epi64(p2, p3));
+    return _mm256_add_epi64(_mm256_permute2x128_si256(h0, h1, 0x20), _mm256_permute2x128_si256(h0, h1, 0x31));
+}
+
+// One 16-bit field of eight pairs' totals (two vectors of four) as eight 32-bit lanes, in order.
+FP_AVX2 __m256i field8(__m256i lo, __m256i hi, int shift)
+{
+    const __m256i mask = _mm256_set1_epi64x(0xffff);
+    const __m256i a = _mm256_and_si256(_mm256_srli_epi64(lo, shift), mask), b = _mm256_and_si256(_mm256_srli_epi64(hi, shift), mask);
+    // 32-bit lanes 0, 2 of each half: a0 a1 b0 b1 | a2 a3 b2 b3, then the middle quarters swapped.
+    const __m256i packed = _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+template <bool overlapSure>
+FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                   std::uint64_t *scratch)
+{
+    const auto &as = A.cylinders(), &bs = B.cylinders();
+    const auto &colA = A.columns(), &colB = B.columns();
+    const size_t na = as.size(), nb = bs.size();
+    auto *list = reinterpret_cast<std::uint32_t *>(scratch);
+    size_t m = 0;
+    {
+        const auto &pack = packTable().lanes;
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 minCos = _mm256_set1_ps(kMinPairCos);
+        for (size_t i = 0; i < na; ++i) {
+            const __m256 ac = _mm256_set1_ps(colA.cosA[i]), sa = _mm256_set1_ps(colA.sinA[i]);
+            const __m256i row = _mm256_add_epi32(lanes, _mm256_set1_epi32(int(i << 16)));
+            for (size_t j = 0; j < nb; j += 8) {
+                const unsigned inside = nb - j >= 8 ? 0xffu : (1u << (nb - j)) - 1;
+                const __m256 cs = _mm256_add_ps(_mm256_mul_ps(ac, _mm256_loadu_ps(colB.cosA.data() + j)),
+                                                _mm256_mul_ps(sa, _mm256_loadu_ps(colB.sinA.data() + j)));
+                const unsigned keep = inside & unsigned(_mm256_movemask_ps(_mm256_cmp_ps(cs, minCos, _CMP_GE_OQ)));
+                const __m256i where = _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(list + m),
+                                    _mm256_permutevar8x32_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(int(j))), where));
+                m += size_t(__builtin_popcount(keep));
+            }
+        }
+        for (size_t t = m; t < (m + 7) / 8 * 8 + 16; ++t)
+            list[t] = 0; // the last group filled up with any pair, its lanes left out below
+    }
+    const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
+    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8];
+    size_t found = 0;
+    for (size_t t = 0; t < m; t += 8) {
+        __m256i total[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i p[4];
+            for (int u = 0; u < 4; ++u) {
+                const std::uint32_t pair = list[t + size_t(4 * h + u)];
+                {
+                    // B's cylinders are met in no order the processor foresees: the lines of the
+                    // one eight candidates on are asked for now.
+                    const auto &next = bs[list[t + size_t(4 * h + u) + 8] & 0xffff];
+                    for (const std::uint64_t *line : {next.bits.data(), next.bits.data() + 8, next.bits.data() + 16, next.onesTwos.data(),
+                                                      next.validFours.data()})
+                        _mm_prefetch(reinterpret_cast<const char *>(line), _MM_HINT_T0);
+                }
+                p[u] = pairCounts<overlapSure>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours);
+            }
+            total[h] = sumLanes(p[0], p[1], p[2], p[3]);
+        }
+        const __m256i setA = field8(total[0], total[1], 0), setB = field8(total[0], total[1], 16);
+        const __m256i setBoth = field8(total[0], total[1], 32);
+        const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(setA, setB), _mm256_slli_epi32(setBoth, 1));
+        unsigned keep = m - t >= 8 ? 0xffu : (1u << (m - t)) - 1;
+        _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t)));
+        if constexpr (!overlapSure) {
+            alignas(32) std::uint32_t shared[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(shared), field8(total[0], total[1], 48));
+            for (unsigned u = 0; u < 8; ++u)
+                if (shared[u] < kMinCommonShare * std::min(as[pairs[u] >> 16].validCount, bs[pairs[u] & 0xffff].validCount))
+                    keep &= ~(1u << u);
+        }
+        keep &= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_add_epi32(setA, setB), _mm256_setzero_si256()))));
+        const __m256 s = _mm256_sub_ps(_mm256_set1_ps(1.0f),
+                                       _mm256_div_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(nx)),
+                                                     _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(setA)),
+                                                                   _mm256_sqrt_ps(_mm256_cvtepi32_ps(setB)))));
+        keep &= unsigned(_mm256_movemask_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ)));
+        // 0xffffffff - bits is their complement.
+        _mm256_store_si256(reinterpret_cast<__m256i *>(keyHigh), _mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(bin),
+                           _mm256_sub_epi32(_mm256_set1_epi32(kBins - 1),
+                                            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1),
+                                                             _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))));
+        for (unsigned u = 0; u < 8; ++u) {
+            out[found] = std::uint64_t(keyHigh[u]) << 32 | pairs[u];
+            bins[found] = std::uint16_t(bin[u]);
+            found += keep >> u & 1;
+        }
+    }
+    return found;
+}
+#undef FP_AVX2
+#endif
+
 int binStartsPortable(int *start, int wanted)
 {
     int bins = 0;
@@ -339,6 +528,79 @@ int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors: the keys of the bins looked at are picked out four at a time and
+// placed bin by bin as there, but each bin is sorted only when the choice reaches it, and most
+// choices are complete before the last bins. The keys are taken in the same order, so the
+// choice is the same.
+FP_AVX2_TARGET int chooseAvx2(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
+                              size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
+{
+    // Where the 64-bit lanes of a four-lane mask go, packed to the front, as pairs of 32-bit lanes.
+    static const std::array<std::array<std::int32_t, 8>, 16> pack = [] {
+        std::array<std::array<std::int32_t, 8>, 16> t{};
+        for (unsigned mask = 0; mask < 16; ++mask) {
+            unsigned to = 0;
+            for (unsigned lane = 0; lane < 4; ++lane)
+                if (mask >> lane & 1) {
+                    t[mask][2 * to] = std::int32_t(2 * lane);
+                    t[mask][2 * to + 1] = std::int32_t(2 * lane + 1);
+                    ++to;
+                }
+        }
+        return t;
+    }();
+    std::uint64_t *picked = scratch + found + 16, *sorted = scratch;
+    size_t nPicked = 0;
+    const __m128i limit = _mm_set1_epi32(bins);
+    for (size_t k = 0; k < found; k += 4) {
+        const unsigned inside = found - k >= 4 ? 0xfu : (1u << (found - k)) - 1;
+        std::uint64_t four;
+        std::memcpy(&four, keyBins + k, sizeof four); // past found: the key array's padding
+        const __m128i b = _mm_cvtepu16_epi32(_mm_cvtsi64_si128(std::int64_t(four)));
+        const unsigned keep = inside & unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(b, limit))));
+        const __m256i where = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(picked + nPicked),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(keys + k)), where));
+        nPicked += size_t(__builtin_popcount(keep));
+    }
+    std::array<int, kBins + 1> fill;
+    std::copy(start, start + bins, fill.begin());
+    for (size_t k = 0; k < nPicked; ++k) {
+        const std::uint64_t key = picked[k];
+        const int b = binOf(keySimilarity(key));
+        sorted[size_t(fill[size_t(b)]++)] = key;
+    }
+    thread_local std::vector<std::uint8_t> usedA, usedB;
+    usedA.assign(size_t(na), 0);
+    usedB.assign(size_t(nb), 0);
+    int n = 0;
+    // Many bins are empty: the next bin to sort is the one of the first key not yet sorted.
+    size_t sortedTo = 0;
+    for (size_t k = 0; k < shortlist; ++k) {
+        if (k == sortedTo) {
+            sortedTo = size_t(start[binOf(keySimilarity(sorted[k])) + 1]);
+            for (size_t s = k + 1; s < sortedTo; ++s) {
+                const std::uint64_t v = sorted[s];
+                size_t to = s;
+                for (; to != k && sorted[to - 1] > v; --to)
+                    sorted[to] = sorted[to - 1];
+                sorted[to] = v;
+            }
+        }
+        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
+        const std::uint8_t free = !(usedA[a] | usedB[b]);
+        usedA[a] |= free;
+        usedB[b] |= free;
+        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
+        n += free;
+        if (n == wanted)
+            break;
+    }
+    return n;
+}
+#endif
+
 } // namespace
 
 std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool overlapSure, std::uint64_t *keys, std::uint16_t *bins,
@@ -347,6 +609,8 @@ std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool ov
 #if FP_MATCHER_WIDE
     if (wideInstructions().pairs)
         return overlapSure ? allPairsWide<true>(A, B, keys, bins, scratch) : allPairsWide<false>(A, B, keys, bins, scratch);
+    if (wideInstructions().avx2)
+        return overlapSure ? allPairsAvx2<true>(A, B, keys, bins, scratch) : allPairsAvx2<false>(A, B, keys, bins, scratch);
 #endif
     return allPairsPortable(A, B, keys, bins, scratch);
 }
@@ -366,6 +630,8 @@ int choosePairs(const std::uint64_t *keys, const std::uint16_t *keyBins, std::si
 #if FP_MATCHER_WIDE
     if (wideInstructions().pairs)
         return chooseWide(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
+    if (wideInstructions().avx2)
+        return chooseAvx2(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
 #endif
     return choosePortable(keys, keyBins, found, bins, start, shortlist, wanted, na, nb, chosen, scratch);
 }

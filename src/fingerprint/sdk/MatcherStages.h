@@ -3,9 +3,9 @@
 // The stages of MinutiaeMatcher::score(), one file each: the pairs' local similarities and the
 // choice among them (MatcherPairs.cpp), their geometric consolidation (MatcherConsolidation.cpp)
 // and the alignment check (MatcherAlignment.cpp). Each stage has a portable form and, where the
-// processor has them, one on 512-bit vectors that gives every value the same; which one runs is
-// asked of wideInstructions() on every call, so no stage depends on the order in which the
-// files' globals are set up.
+// processor has them, forms on 512-bit and on 256-bit vectors that give every value the same;
+// which one runs is asked of wideInstructions() on every call, so no stage depends on the order
+// in which the files' globals are set up.
 
 #include "fingerprint/sdk/CylinderSet.h"
 
@@ -27,6 +27,9 @@
 #define FP_WIDE_TARGET [[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]]
 #define FP_PAIRS_TARGET [[gnu::target("avx512f,avx512vl,avx512dq,avx512bw,avx512vpopcntdq,avx512ifma"), gnu::optimize("fp-contract=off")]]
 #endif
+// Routines on 256-bit vectors, for processors without the 512-bit ones. Without "fma" in the
+// target no multiply-add can be fused, so their operations on floats are the scalar ones too.
+#define FP_AVX2_TARGET [[gnu::target("avx2,popcnt")]]
 #else
 #define FP_MATCHER_WIDE 0
 #endif
@@ -41,8 +44,12 @@ constexpr int kMaxPairs = 24;           // pairs taken into the consolidation
 struct WideInstructions {
     bool avx512 = false; // the 512-bit foundation
     bool pairs = false;  // and what the pairs' bit counts use besides
+    bool avx2 = false;   // the 256-bit forms' (with popcnt)
 };
 const WideInstructions &wideInstructions();
+// From now on every stage runs its portable form (or again what the processor has): for the
+// tests that compare the forms. Not while comparisons run on other threads.
+void usePortableForms(bool portable);
 
 // A pair as one key: similarities are positive floats, whose bit patterns order as they do, so
 // the keys order by similarity (highest first) and then by minutia indices (i << 16 | j).

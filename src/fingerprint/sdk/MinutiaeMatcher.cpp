@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -74,7 +75,9 @@ double spacingAgreement(const CylinderSet &A, const CylinderSet &B, const std::v
 
 namespace matching {
 
-const WideInstructions &wideInstructions()
+namespace {
+
+const WideInstructions &detected()
 {
     static const WideInstructions wide = [] {
         WideInstructions w;
@@ -83,11 +86,26 @@ const WideInstructions &wideInstructions()
         w.avx512 = __builtin_cpu_supports("avx512f");
         w.pairs = w.avx512 && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")
             && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512ifma");
+        w.avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
         return w;
     }();
     return wide;
 }
+
+// What the stages use: what the processor has, or nothing wide while the portable forms are asked for.
+const WideInstructions kNone;
+std::atomic<const WideInstructions *> inUse{nullptr};
+
+} // namespace
+
+const WideInstructions &wideInstructions()
+{
+    const WideInstructions *forced = inUse.load(std::memory_order_relaxed);
+    return forced ? *forced : detected();
+}
+
+void usePortableForms(bool portable) { inUse.store(portable ? &kNone : nullptr, std::memory_order_relaxed); }
 
 } // namespace matching
 
