@@ -253,6 +253,45 @@ FP_WIDE_TARGET int matchCloseWide(std::vector<std::uint64_t> &cands, size_t foun
 #endif
 
 #if FP_MATCHER_WIDE
+// The vector forms' working buffers, one set per thread, padded to whole blocks of 16.
+struct VectorScratch {
+    MovedColumns mb;                  // B's minutiae moved onto A
+    std::vector<float> limit;         // per minutia of A: squared reach of its tolerance
+    std::vector<float> tolerance;     // per moved minutia of B: its tolerance radius
+    std::vector<std::uint64_t> cands; // the close pairs' keys
+};
+
+VectorScratch &vectorScratch(size_t na, size_t nb)
+{
+    thread_local VectorScratch scratch;
+    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
+    scratch.mb.size = nb;
+    scratch.mb.x.resize(paddedB);
+    scratch.mb.y.resize(paddedB);
+    scratch.mb.cosA.resize(paddedB);
+    scratch.mb.sinA.resize(paddedB);
+    scratch.tolerance.resize(paddedB);
+    scratch.limit.resize(paddedA);
+    if (scratch.cands.size() < na * nb + 16)
+        scratch.cands.resize(na * nb + 16);
+    return scratch;
+}
+
+// A's minutiae spread over A's box (width x height, before the margin); each of B's shared
+// minutiae catches one by chance with the probability that one lies within its tolerance disc
+// and direction window. In the portable form's order, so that the value is the same.
+double chanceMatches(const Agreement &g, float width, float height, const float *tolerance, size_t nb)
+{
+    const double area = std::max(1.0f, (width + 2 * kMargin) * (height + 2 * kMargin));
+    double discs = 0;
+    for (size_t j = 0; j < nb; ++j)
+        discs += kPi * tolerance[j] * tolerance[j];
+    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
+    return double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+}
+#endif
+
+#if FP_MATCHER_WIDE
 // The same, sixteen minutiae at a time, every value as there: products and sums in the scalar
 // order without fused multiply-adds, minima and maxima exact, the disc areas summed in order.
 FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B, int ia, int ib)
@@ -266,17 +305,10 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
     const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
     const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
-    thread_local MovedColumns mb;
-    thread_local std::vector<float> limit, tolerance;
-    thread_local std::vector<std::uint64_t> cands;
-    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
-    mb.size = nb;
-    mb.x.resize(paddedB);
-    mb.y.resize(paddedB);
-    mb.cosA.resize(paddedB);
-    mb.sinA.resize(paddedB);
-    tolerance.resize(paddedB);
-    limit.resize(paddedA);
+    VectorScratch &scratch = vectorScratch(na, nb);
+    MovedColumns &mb = scratch.mb;
+    std::vector<float> &limit = scratch.limit, &tolerance = scratch.tolerance;
+    std::vector<std::uint64_t> &cands = scratch.cands;
     const __m512 vc = _mm512_set1_ps(c), vs = _mm512_set1_ps(s);
     const __m512 ax0 = _mm512_set1_ps(a0.x), ay0 = _mm512_set1_ps(a0.y);
     const __m512 distance = _mm512_set1_ps(kDistance), stretch = _mm512_set1_ps(kStretch);
@@ -334,15 +366,8 @@ FP_WIDE_TARGET Agreement agreeAtWide(const CylinderSet &A, const CylinderSet &B,
         in = _mm512_mask_cmp_ps_mask(in, y, _mm512_set1_ps(aMaxY + kMargin), _CMP_LE_OQ);
         g.sharedB += __builtin_popcount(in);
     }
-    if (cands.size() < na * nb + 16)
-        cands.resize(na * nb + 16);
     g.matched = matchCloseWide(cands, collectCloseWide(pa, ca, limit.data(), mb, kMinCos, cands.data()), na, nb);
-    const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
-    double discs = 0;
-    for (size_t j = 0; j < nb; ++j)
-        discs += kPi * tolerance[j] * tolerance[j];
-    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
-    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+    g.chance = chanceMatches(g, aMaxX - aMinX, aMaxY - aMinY, tolerance.data(), nb);
     return g;
 }
 
@@ -490,17 +515,10 @@ FP_AVX2_TARGET Agreement agreeAtAvx2(const CylinderSet &A, const CylinderSet &B,
     const auto &a0 = pa[size_t(ia)], &b0 = pb[size_t(ib)];
     const float c = a0.cosA * b0.cosA + a0.sinA * b0.sinA;
     const float s = a0.sinA * b0.cosA - a0.cosA * b0.sinA;
-    thread_local MovedColumns mb;
-    thread_local std::vector<float> limit, tolerance;
-    thread_local std::vector<std::uint64_t> cands;
-    const size_t paddedB = (nb + 15) / 16 * 16, paddedA = (na + 15) / 16 * 16;
-    mb.size = nb;
-    mb.x.resize(paddedB);
-    mb.y.resize(paddedB);
-    mb.cosA.resize(paddedB);
-    mb.sinA.resize(paddedB);
-    tolerance.resize(paddedB);
-    limit.resize(paddedA);
+    VectorScratch &scratch = vectorScratch(na, nb);
+    MovedColumns &mb = scratch.mb;
+    std::vector<float> &limit = scratch.limit, &tolerance = scratch.tolerance;
+    std::vector<std::uint64_t> &cands = scratch.cands;
     const __m256 vc = _mm256_set1_ps(c), vs = _mm256_set1_ps(s);
     const __m256 ax0 = _mm256_set1_ps(a0.x), ay0 = _mm256_set1_ps(a0.y);
     const __m256 distance = _mm256_set1_ps(kDistance), stretch = _mm256_set1_ps(kStretch);
@@ -549,15 +567,8 @@ FP_AVX2_TARGET Agreement agreeAtAvx2(const CylinderSet &A, const CylinderSet &B,
     for (size_t j = 0; j < nb; j += 8)
         g.sharedB += countInBox(lanesBelow(nb - j), _mm256_loadu_ps(mb.x.data() + j), _mm256_loadu_ps(mb.y.data() + j), aMinX - kMargin,
                                 aMaxX + kMargin, aMinY - kMargin, aMaxY + kMargin);
-    if (cands.size() < na * nb + 16)
-        cands.resize(na * nb + 16);
     g.matched = matchCloseAvx2(cands, collectCloseAvx2(pa, ca, limit.data(), mb, kMinCos, cands.data()), na, nb);
-    const double area = std::max(1.0f, (aMaxX - aMinX + 2 * kMargin) * (aMaxY - aMinY + 2 * kMargin));
-    double discs = 0;
-    for (size_t j = 0; j < nb; ++j)
-        discs += kPi * tolerance[j] * tolerance[j];
-    const double meanDisc = nb == 0 ? 0 : discs / double(nb);
-    g.chance = double(g.sharedA) / area * meanDisc * (2 * kPi / 9) / (2 * kPi) * g.sharedB;
+    g.chance = chanceMatches(g, aMaxX - aMinX, aMaxY - aMinY, tolerance.data(), nb);
     return g;
 }
 #undef FP_AVX2

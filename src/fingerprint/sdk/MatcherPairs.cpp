@@ -438,6 +438,18 @@ int binStartsPortable(int *start, int wanted)
 }
 #endif
 
+// Takes the pair of `key` into chosen[n] when neither of its minutiae is taken yet. Whether a
+// pair is free is unpredictable: every pair is written, only free ones kept (n moves on).
+[[gnu::always_inline]] inline void takeIfFree(std::uint64_t key, std::uint8_t *usedA, std::uint8_t *usedB, Pair *chosen, int &n)
+{
+    const auto a = std::uint16_t(key >> 16), b = std::uint16_t(key);
+    const std::uint8_t free = !(usedA[a] | usedB[b]);
+    usedA[a] |= free;
+    usedB[b] |= free;
+    chosen[n] = {keySimilarity(key), short(a), short(b)};
+    n += free;
+}
+
 int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size_t found, int bins, const int *start,
                    size_t shortlist, int wanted, int na, int nb, Pair *chosen, std::uint64_t *scratch)
 {
@@ -456,18 +468,12 @@ int choosePortable(const std::uint64_t *keys, const std::uint16_t *keyBins, size
             sorted[to] = sorted[to - 1];
         sorted[to] = v;
     }
-    // Whether a pair is free is unpredictable: every pair is written, only free ones kept.
     thread_local std::vector<std::uint8_t> usedA, usedB;
     usedA.assign(size_t(na), 0);
     usedB.assign(size_t(nb), 0);
     int n = 0;
     for (size_t k = 0; k < shortlist; ++k) {
-        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
-        const std::uint8_t free = !(usedA[a] | usedB[b]);
-        usedA[a] |= free;
-        usedB[b] |= free;
-        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
-        n += free;
+        takeIfFree(sorted[k], usedA.data(), usedB.data(), chosen, n);
         if (n == wanted)
             break;
     }
@@ -588,12 +594,7 @@ FP_AVX2_TARGET int chooseAvx2(const std::uint64_t *keys, const std::uint16_t *ke
                 sorted[to] = v;
             }
         }
-        const auto a = std::uint16_t(sorted[k] >> 16), b = std::uint16_t(sorted[k]);
-        const std::uint8_t free = !(usedA[a] | usedB[b]);
-        usedA[a] |= free;
-        usedB[b] |= free;
-        chosen[n] = {keySimilarity(sorted[k]), short(a), short(b)};
-        n += free;
+        takeIfFree(sorted[k], usedA.data(), usedB.data(), chosen, n);
         if (n == wanted)
             break;
     }
