@@ -5,6 +5,7 @@
 #include "fp-synth/FingerprintSynthesizer.h"
 
 #include "fingerprint/sdk/FingerprintSdk.h"
+#include "fingerprint/sdk/PictureTemplate.h"
 #include "fingerprint/sdk/MatcherStages.h"
 #include "fingerprint/sdk/MinutiaeMatcher.h"
 #include "fingerprint/sdk/SampleSets.h"
@@ -53,15 +54,6 @@ protected:
         return scored;
     }
 };
-
-Template templateOf(const GreyImage &image)
-{
-    Sample sample;
-    Template t;
-    EXPECT_EQ(RawSampleProcessor().convert(RawSample(image, 500), sample), Status::Ok);
-    EXPECT_EQ(FeatureExtractor().extract(sample, FeatureExtractor::Enrollment, t), Status::Ok);
-    return t;
-}
 
 // A hand-made set: a grid of minutiae, turned and moved as a whole, with the first one repeated
 // at the same place (two chosen pairs may then lie zero apart).

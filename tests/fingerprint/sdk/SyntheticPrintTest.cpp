@@ -1,6 +1,7 @@
 #include "fp-synth/FingerprintSynthesizer.h"
 
 #include "fingerprint/sdk/FingerprintSdk.h"
+#include "fingerprint/sdk/PictureTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,6 @@
 
 using namespace fpsdk;
 using fpsynth::FingerprintSynthesizer;
-
-namespace {
-
-Template templateOf(const GreyImage &image)
-{
-    Sample sample;
-    Template t;
-    EXPECT_EQ(RawSampleProcessor().convert(RawSample(image, 500), sample), Status::Ok);
-    EXPECT_EQ(FeatureExtractor().extract(sample, FeatureExtractor::Enrollment, t), Status::Ok);
-    return t;
-}
-
-} // namespace
 
 TEST(SyntheticPrint, IsTheSameForTheSameSeedAndImpression)
 {
