@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace fpsdk;
@@ -156,6 +159,13 @@ TEST_F(MatcherForms, FindTheSamePairsWhetherOrNotTheOverlapIsSure)
                 matching::usePortableForms(false);
                 keys.resize(found);
                 bins.resize(found);
+                // The forms may list the pairs in different orders: each key with its bin, sorted.
+                std::vector<std::pair<std::uint64_t, std::uint16_t>> byKey;
+                for (size_t k = 0; k < found; ++k)
+                    byKey.emplace_back(keys[k], bins[k]);
+                std::sort(byKey.begin(), byKey.end());
+                for (size_t k = 0; k < found; ++k)
+                    std::tie(keys[k], bins[k]) = byKey[k];
             };
             std::vector<std::uint64_t> expectedKeys, keys;
             std::vector<std::uint16_t> expectedBins, bins;
