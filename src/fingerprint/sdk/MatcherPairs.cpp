@@ -214,11 +214,12 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
 
 #if FP_MATCHER_WIDE
 // The same on 256-bit vectors: the pairs that pass the direction test listed eight lanes at a
-// time, then each one's bit counts in bytes by nibble tables, summed up by vpsadbw. The counts
-// are those of the 512-bit form above (A's set cells within B's valid ones from A's sections'
-// sum as binary digits, and the reverse; the set cells of both from the sections' common bits
-// added up as binary digits too), and the similarities eight at a time with the scalar
-// operations, so every key is the same.
+// time, then each one's bit counts: the cells set in both in bytes by nibble tables, summed up
+// by vpsadbw, and each side's set cells within the other's valid ones by the integer unit's
+// population counts. The counts are those of the 512-bit form above (A's set cells within B's
+// valid ones from A's sections' sum as binary digits, and the reverse; the set cells of both
+// from the sections' common bits added up as binary digits too), and the similarities eight at
+// a time with the scalar operations, so every key is the same.
 #define FP_AVX2 FP_AVX2_TARGET [[gnu::always_inline]] inline
 
 // Where the lanes of an eight-lane mask go, packed to the front: an index list per mask.
@@ -262,31 +263,34 @@ FP_AVX2 __m256i add3(__m256i x, __m256i y, __m256i z, __m256i &carry)
 }
 FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(words)); }
 
-// The counts of one pair in four 64-bit lanes, 16-bit fields side by side: set in A, set in B,
-// set in both, common cells (the last only without `overlapSure`). A side's set cells within the
-// common ones are counted only where asked (`countA`, `countB`); the field is 0 otherwise. Every
-// byte's weighted count stays below 64 and every field's sum below 2,048.
+// A side's set cells within the other's valid ones, from its sections' sum as binary digits, by
+// the integer unit's population counts: they run beside the vector work of the cells set in both.
+[[gnu::target("popcnt")]] [[gnu::always_inline]] inline int setWithin(const std::uint64_t *onesTwos, const std::uint64_t *fours,
+                                                                    const std::uint64_t *valid)
+{
+    int n = 0;
+    for (int w = 0; w < CylinderSet::kWords; ++w)
+        n += __builtin_popcountll(onesTwos[w] & valid[w]) + 2 * __builtin_popcountll(onesTwos[CylinderSet::kWords + w] & valid[w])
+            + 4 * __builtin_popcountll(fours[w] & valid[w]);
+    return n;
+}
+
+// The counts of one pair: set in A and set in B within the common cells into `setA` and `setB`,
+// only where asked (`countA`, `countB`); in four 64-bit lanes, 16-bit fields side by side, set
+// in both in the third field and the common cells in the fourth (only without `overlapSure`).
+// Every byte's weighted count stays below 64 and every field's sum below 2,048.
 template <bool overlapSure, bool countA, bool countB>
-FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours)
+FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours,
+                           std::uint32_t &setA, std::uint32_t &setB)
 {
     const __m256i zero = _mm256_setzero_si256();
     // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
     const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
     __m256i v = zero;
-    if constexpr (countA) {
-        const __m256i setA = _mm256_add_epi8(
-            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
-                            byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
-            byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
-        v = _mm256_sad_epu8(setA, zero);
-    }
-    if constexpr (countB) {
-        const __m256i setB = _mm256_add_epi8(
-            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
-                            byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
-            byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
-        v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(setB, zero), 16));
-    }
+    if constexpr (countA)
+        setA = std::uint32_t(setWithin(a.onesTwos.data(), a.validFours.data() + 4, b.validFours.data()));
+    if constexpr (countB)
+        setB = std::uint32_t(setWithin(b.onesTwos.data(), b.validFours.data() + 4, a.validFours.data()));
     // The six sections' common bits added up by carry-save adders into binary digits.
     __m256i e[6];
     for (int k = 0; k < 6; ++k)
@@ -333,7 +337,7 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
     const auto &colA = A.columns(), &colB = B.columns();
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
     const __m256i low = _mm256_set1_epi32(0xffff);
-    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8];
+    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8], countedA[8], countedB[8];
     size_t found = 0;
     for (size_t t = 0; t < m; t += 8) {
         __m256i total[2];
@@ -341,7 +345,8 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
             __m256i p[4];
             for (int u = 0; u < 4; ++u) {
                 const std::uint32_t pair = list[t + size_t(4 * h + u)];
-                p[u] = pairCounts<overlapSure, countA, countB>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours);
+                p[u] = pairCounts<overlapSure, countA, countB>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours, countedA[4 * h + u],
+                                                               countedB[4 * h + u]);
             }
             total[h] = sumLanes(p[0], p[1], p[2], p[3]);
         }
@@ -349,11 +354,11 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
         _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), listed);
         __m256i setA, setB;
         if constexpr (countA)
-            setA = field8(total[0], total[1], 0);
+            setA = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedA));
         else
             setA = _mm256_i32gather_epi32(colA.setCount.data(), _mm256_srli_epi32(listed, 16), 4);
         if constexpr (countB)
-            setB = field8(total[0], total[1], 16);
+            setB = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedB));
         else
             setB = _mm256_i32gather_epi32(colB.setCount.data(), _mm256_and_si256(listed, low), 4);
         const __m256i setBoth = field8(total[0], total[1], 32);
