@@ -232,14 +232,12 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
     for (auto *v : {&col.x, &col.y, &col.cosA, &col.sinA})
         v->assign(padded, 0.0f);
     col.validCount.assign(padded, 0);
-    col.setCount.assign(padded, 0);
     for (size_t j = 0; j < cs.m_points.size(); ++j) {
         col.x[j] = cs.m_points[j].x;
         col.y[j] = cs.m_points[j].y;
         col.cosA[j] = cs.m_points[j].cosA;
         col.sinA[j] = cs.m_points[j].sinA;
         col.validCount[j] = cs.m_cylinders[j].validCount;
-        col.setCount[j] = cs.m_cylinders[j].setCount;
     }
     for (const Cylinder &c : cs.m_cylinders)
         cs.m_minValidCount = cs.m_minValidCount == 0 ? c.validCount : std::min(cs.m_minValidCount, c.validCount);

@@ -60,7 +60,6 @@ public:
     struct Columns {
         std::vector<float> x, y, cosA, sinA;
         std::vector<int> validCount;
-        std::vector<int> setCount; // Cylinder::setCount
     };
     const Columns &columns() const { return m_columns; }
 

@@ -275,8 +275,8 @@ FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(rei
     return n;
 }
 
-// The counts of one pair: set in A and set in B within the common cells into `setA` and `setB`,
-// only where asked (`countA`, `countB`); in four 64-bit lanes, 16-bit fields side by side, set
+// The counts of one pair: set in A and set in B within the common cells into `setA` and `setB`
+// (counted only where asked, `countA` and `countB`; all of a side's set cells otherwise); in four 64-bit lanes, 16-bit fields side by side, set
 // in both in the third field and the common cells in the fourth (only without `overlapSure`).
 // Every byte's weighted count stays below 64 and every field's sum below 2,048.
 template <bool overlapSure, bool countA, bool countB>
@@ -287,10 +287,8 @@ FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cy
     // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
     const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
     __m256i v = zero;
-    if constexpr (countA)
-        setA = std::uint32_t(setWithin(a.onesTwos.data(), a.validFours.data() + 4, b.validFours.data()));
-    if constexpr (countB)
-        setB = std::uint32_t(setWithin(b.onesTwos.data(), b.validFours.data() + 4, a.validFours.data()));
+    setA = countA ? std::uint32_t(setWithin(a.onesTwos.data(), a.validFours.data() + 4, b.validFours.data())) : a.setCount;
+    setB = countB ? std::uint32_t(setWithin(b.onesTwos.data(), b.validFours.data() + 4, a.validFours.data())) : b.setCount;
     // The six sections' common bits added up by carry-save adders into binary digits.
     __m256i e[6];
     for (int k = 0; k < 6; ++k)
@@ -334,9 +332,7 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
                                        std::uint64_t *out, std::uint16_t *bins)
 {
     const auto &as = A.cylinders(), &bs = B.cylinders();
-    const auto &colA = A.columns(), &colB = B.columns();
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
-    const __m256i low = _mm256_set1_epi32(0xffff);
     alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8], countedA[8], countedB[8];
     size_t found = 0;
     for (size_t t = 0; t < m; t += 8) {
@@ -352,15 +348,8 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
         }
         const __m256i listed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
         _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), listed);
-        __m256i setA, setB;
-        if constexpr (countA)
-            setA = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedA));
-        else
-            setA = _mm256_i32gather_epi32(colA.setCount.data(), _mm256_srli_epi32(listed, 16), 4);
-        if constexpr (countB)
-            setB = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedB));
-        else
-            setB = _mm256_i32gather_epi32(colB.setCount.data(), _mm256_and_si256(listed, low), 4);
+        const __m256i setA = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedA));
+        const __m256i setB = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedB));
         const __m256i setBoth = field8(total[0], total[1], 32);
         const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(setA, setB), _mm256_slli_epi32(setBoth, 1));
         unsigned keep = m - t >= 8 ? 0xffu : (1u << (m - t)) - 1;
@@ -395,7 +384,7 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
 // The pairs that pass the direction test are listed eight lanes at a time, in four lists by
 // whether each side's cylinder is valid over its whole disc: such a cylinder covers every cell
 // the other one can set, so the other's set cells within the common ones are all of them
-// (CylinderSet::Columns::setCount) and need no counting. Half the cylinders of a record are
+// (Cylinder::setCount) and need no counting. Half the cylinders of a record are
 // whole, so most pairs are counted on one side or none.
 template <bool overlapSure>
 FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
