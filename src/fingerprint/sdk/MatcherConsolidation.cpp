@@ -349,6 +349,40 @@ FP_WIDE_TARGET void relaxWide(const float *rho, int n, float *lambda)
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors, eight pairs a vector, every operation as in the portable round.
+FP_AVX2_TARGET void relaxAvx2(const float *rho, int n, float *lambda)
+{
+    static_assert(kMaxPairs <= 24);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i inside[3];
+    for (int h = 0; h < 3; ++h)
+        inside[h] = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * h), lanes);
+    __m256 support[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int k = 0; k < n; ++k) {
+        const __m256 lk = _mm256_set1_ps(lambda[k]);
+        const float *row = rho + size_t(k) * size_t(n);
+        for (int h = 0; h < 3; ++h)
+            support[h] = _mm256_add_ps(support[h], _mm256_mul_ps(_mm256_maskload_ps(row + 8 * h, inside[h]), lk));
+    }
+    const __m256 others = _mm256_set1_ps(float(n - 1));
+    const __m256d own = _mm256_set1_pd(kKeepOwn), shared = _mm256_set1_pd(1 - kKeepOwn);
+    alignas(32) float now[24] = {}, out[24];
+    std::copy(lambda, lambda + n, now);
+    for (int h = 0; h < 3; ++h) {
+        const __m256 q = n > 1 ? _mm256_div_ps(support[h], others) : _mm256_setzero_ps();
+        const __m256 l = _mm256_load_ps(now + 8 * h);
+        for (int half = 0; half < 2; ++half) {
+            const __m128 qh = half ? _mm256_extractf128_ps(q, 1) : _mm256_castps256_ps128(q);
+            const __m128 lh = half ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l);
+            _mm_store_ps(out + 8 * h + 4 * half, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(own, _mm256_cvtps_pd(lh)),
+                                                                               _mm256_mul_pd(shared, _mm256_cvtps_pd(qh)))));
+        }
+    }
+    std::copy(out, out + n, lambda);
+}
+#endif
+
 } // namespace
 
 void compatibilities(const ChosenColumns &p, int n, float *rho)
@@ -367,6 +401,8 @@ void relaxRound(const float *rho, int n, float *lambda)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return relaxWide(rho, n, lambda);
+    if (wideInstructions().avx2)
+        return relaxAvx2(rho, n, lambda);
 #endif
     relaxPortable(rho, n, lambda);
 }

@@ -482,6 +482,32 @@ int binStartsPortable(int *start, int wanted)
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same, eight bins at a time: the running sums within each half by shifted additions, then
+// the lower half's total carried into the upper one. `wanted` is at least 1.
+FP_AVX2_TARGET int binStartsAvx2(int *start, int wanted)
+{
+    int before = 0;
+    for (int b = 0;; b += 8) {
+        const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(start + b));
+        __m256i sum = _mm256_add_epi32(count, _mm256_slli_si256(count, 4));
+        sum = _mm256_add_epi32(sum, _mm256_slli_si256(sum, 8));
+        sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(_mm256_shuffle_epi32(sum, 0xff), sum, 0x08));
+        sum = _mm256_add_epi32(sum, _mm256_set1_epi32(before)); // keys up to and including each bin
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(start + b), _mm256_sub_epi32(sum, count));
+        const unsigned reached = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(sum, _mm256_set1_epi32(wanted - 1)))));
+        if (reached != 0) {
+            alignas(32) int total[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(total), sum);
+            const int last = __builtin_ctz(reached);
+            start[b + last + 1] = total[last];
+            return b + last + 1;
+        }
+        before = _mm256_extract_epi32(sum, 7);
+    }
+}
+#endif
+
 // Takes the pair of `key` into chosen[n] when neither of its minutiae is taken yet. Whether a
 // pair is free is unpredictable: every pair is written, only free ones kept (n moves on).
 [[gnu::always_inline]] inline void takeIfFree(std::uint64_t key, std::uint8_t *usedA, std::uint8_t *usedB, Pair *chosen, int &n)
@@ -665,6 +691,8 @@ int binStarts(int *start, int wanted)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return binStartsWide(start, wanted);
+    if (wideInstructions().avx2)
+        return binStartsAvx2(start, wanted);
 #endif
     return binStartsPortable(start, wanted);
 }
