@@ -214,12 +214,11 @@ FP_PAIRS_TARGET size_t allPairsWide(const CylinderSet &A, const CylinderSet &B, 
 
 #if FP_MATCHER_WIDE
 // The same on 256-bit vectors: the pairs that pass the direction test listed eight lanes at a
-// time, then each one's bit counts: the cells set in both in bytes by nibble tables, summed up
-// by vpsadbw, and each side's set cells within the other's valid ones by the integer unit's
-// population counts. The counts are those of the 512-bit form above (A's set cells within B's
-// valid ones from A's sections' sum as binary digits, and the reverse; the set cells of both
-// from the sections' common bits added up as binary digits too), and the similarities eight at
-// a time with the scalar operations, so every key is the same.
+// time, then each one's bit counts in bytes by nibble tables, summed up by vpsadbw. The counts
+// are those of the 512-bit form above (A's set cells within B's valid ones from A's sections'
+// sum as binary digits, and the reverse; the set cells of both from the sections' common bits
+// added up as binary digits too), and the similarities eight at a time with the scalar
+// operations, so every key is the same.
 #define FP_AVX2 FP_AVX2_TARGET [[gnu::always_inline]] inline
 
 // Where the lanes of an eight-lane mask go, packed to the front: an index list per mask.
@@ -263,22 +262,11 @@ FP_AVX2 __m256i add3(__m256i x, __m256i y, __m256i z, __m256i &carry)
 }
 FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(words)); }
 
-// A side's set cells within the other's valid ones, from its sections' sum as binary digits, by
-// the integer unit's population counts: they run beside the vector work of the cells set in both.
-[[gnu::target("popcnt")]] [[gnu::always_inline]] inline int setWithin(const std::uint64_t *onesTwos, const std::uint64_t *fours,
-                                                                    const std::uint64_t *valid)
-{
-    int n = 0;
-    for (int w = 0; w < CylinderSet::kWords; ++w)
-        n += __builtin_popcountll(onesTwos[w] & valid[w]) + 2 * __builtin_popcountll(onesTwos[CylinderSet::kWords + w] & valid[w])
-            + 4 * __builtin_popcountll(fours[w] & valid[w]);
-    return n;
-}
-
-// The counts of one pair: set in A and set in B within the common cells into `setA` and `setB`
-// (counted only where asked, `countA` and `countB`; all of a side's set cells otherwise); in four 64-bit lanes, 16-bit fields side by side, set
-// in both in the third field and the common cells in the fourth (only without `overlapSure`).
-// Every byte's weighted count stays below 64 and every field's sum below 2,048.
+// The counts of one pair in four 64-bit lanes, 16-bit fields side by side: set in A and set in B
+// within the common cells (counted only where asked, `countA` and `countB`; where not, all of
+// the side's set cells are written to `setA` or `setB` and the field is 0), set in both, common
+// cells (the last only without `overlapSure`). Every byte's weighted count stays below 64 and
+// every field's sum below 2,048.
 template <bool overlapSure, bool countA, bool countB>
 FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours,
                            std::uint32_t &setA, std::uint32_t &setB)
@@ -287,8 +275,22 @@ FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cy
     // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
     const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
     __m256i v = zero;
-    setA = countA ? std::uint32_t(setWithin(a.onesTwos.data(), a.validFours.data() + 4, b.validFours.data())) : a.setCount;
-    setB = countB ? std::uint32_t(setWithin(b.onesTwos.data(), b.validFours.data() + 4, a.validFours.data())) : b.setCount;
+    if constexpr (countA) {
+        const __m256i counted = _mm256_add_epi8(
+            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
+                            byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
+            byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
+        v = _mm256_sad_epu8(counted, zero);
+    } else
+        setA = a.setCount;
+    if constexpr (countB) {
+        const __m256i counted = _mm256_add_epi8(
+            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
+                            byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
+            byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
+        v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(counted, zero), 16));
+    } else
+        setB = b.setCount;
     // The six sections' common bits added up by carry-save adders into binary digits.
     __m256i e[6];
     for (int k = 0; k < 6; ++k)
@@ -333,7 +335,7 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
 {
     const auto &as = A.cylinders(), &bs = B.cylinders();
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
-    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8], countedA[8], countedB[8];
+    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8], wholeA[8], wholeB[8];
     size_t found = 0;
     for (size_t t = 0; t < m; t += 8) {
         __m256i total[2];
@@ -341,15 +343,15 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
             __m256i p[4];
             for (int u = 0; u < 4; ++u) {
                 const std::uint32_t pair = list[t + size_t(4 * h + u)];
-                p[u] = pairCounts<overlapSure, countA, countB>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours, countedA[4 * h + u],
-                                                               countedB[4 * h + u]);
+                p[u] = pairCounts<overlapSure, countA, countB>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours, wholeA[4 * h + u],
+                                                               wholeB[4 * h + u]);
             }
             total[h] = sumLanes(p[0], p[1], p[2], p[3]);
         }
         const __m256i listed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
         _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), listed);
-        const __m256i setA = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedA));
-        const __m256i setB = _mm256_load_si256(reinterpret_cast<const __m256i *>(countedB));
+        const __m256i setA = countA ? field8(total[0], total[1], 0) : _mm256_load_si256(reinterpret_cast<const __m256i *>(wholeA));
+        const __m256i setB = countB ? field8(total[0], total[1], 16) : _mm256_load_si256(reinterpret_cast<const __m256i *>(wholeB));
         const __m256i setBoth = field8(total[0], total[1], 32);
         const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(setA, setB), _mm256_slli_epi32(setBoth, 1));
         unsigned keep = m - t >= 8 ? 0xffu : (1u << (m - t)) - 1;
