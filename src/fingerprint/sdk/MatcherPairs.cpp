@@ -335,7 +335,8 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
 {
     const auto &as = A.cylinders(), &bs = B.cylinders();
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
-    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8], wholeA[8], wholeB[8];
+    const auto &pack = packTable().lanes;
+    alignas(32) std::uint32_t pairs[8], wholeA[8], wholeB[8];
     size_t found = 0;
     for (size_t t = 0; t < m; t += 8) {
         __m256i total[2];
@@ -368,17 +369,24 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
                                                      _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(setA)),
                                                                    _mm256_sqrt_ps(_mm256_cvtepi32_ps(setB)))));
         keep &= unsigned(_mm256_movemask_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ)));
-        // 0xffffffff - bits is their complement.
-        _mm256_store_si256(reinterpret_cast<__m256i *>(keyHigh), _mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(bin),
-                           _mm256_sub_epi32(_mm256_set1_epi32(kBins - 1),
-                                            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1),
-                                                             _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))));
-        for (unsigned u = 0; u < 8; ++u) {
-            out[found] = std::uint64_t(keyHigh[u]) << 32 | pairs[u];
-            bins[found] = std::uint16_t(bin[u]);
-            found += keep >> u & 1;
+        // The kept lanes packed to the front, then written out as keys (0xffffffff - bits is
+        // the complement of the similarity's bits) and bins.
+        const __m256i where = _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
+        const __m256i high = _mm256_permutevar8x32_epi32(_mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)), where);
+        const __m256i low = _mm256_permutevar8x32_epi32(listed, where);
+        const __m256i bin = _mm256_permutevar8x32_epi32(
+            _mm256_sub_epi32(_mm256_set1_epi32(kBins - 1),
+                             _mm256_min_epi32(_mm256_set1_epi32(kBins - 1), _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))),
+            where);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i hh = h ? _mm256_extracti128_si256(high, 1) : _mm256_castsi256_si128(high);
+            const __m128i lh = h ? _mm256_extracti128_si256(low, 1) : _mm256_castsi256_si128(low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + found + size_t(4 * h)),
+                                _mm256_or_si256(_mm256_slli_epi64(_mm256_cvtepu32_epi64(hh), 32), _mm256_cvtepu32_epi64(lh)));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bins + found),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(bin, bin), _MM_SHUFFLE(3, 1, 2, 0))));
+        found += size_t(__builtin_popcount(keep));
     }
     return found;
 }
