@@ -374,10 +374,9 @@ FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &
         const __m256i where = _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
         const __m256i high = _mm256_permutevar8x32_epi32(_mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)), where);
         const __m256i low = _mm256_permutevar8x32_epi32(listed, where);
+        const __m256i last = _mm256_set1_epi32(kBins - 1);
         const __m256i bin = _mm256_permutevar8x32_epi32(
-            _mm256_sub_epi32(_mm256_set1_epi32(kBins - 1),
-                             _mm256_min_epi32(_mm256_set1_epi32(kBins - 1), _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))),
-            where);
+            _mm256_sub_epi32(last, _mm256_min_epi32(last, _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))), where);
         for (int h = 0; h < 2; ++h) {
             const __m128i hh = h ? _mm256_extracti128_si256(high, 1) : _mm256_castsi256_si128(high);
             const __m128i lh = h ? _mm256_extracti128_si256(low, 1) : _mm256_castsi256_si128(low);
@@ -411,7 +410,7 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
         for (int wb = 0; wb < 2; ++wb)
             lists[wa][wb] = reinterpret_cast<std::uint32_t *>(scratch) + size_t(2 * wa + wb) * room;
     {
-        const auto &pack = packTable().lanes;
+        const auto *packFor = reinterpret_cast<const __m256i *>(packTable().lanes.data()); // by mask
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const __m256 minCos = _mm256_set1_ps(kMinPairCos);
         const __m256i disc = _mm256_set1_epi32(CylinderSet::discCells());
@@ -431,10 +430,9 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
                 const __m256i candidates = _mm256_add_epi32(row, _mm256_set1_epi32(int(j)));
                 const unsigned toWhole = keep & wholeB, toPartial = keep & ~wholeB;
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(whole + mWhole),
-                                    _mm256_permutevar8x32_epi32(candidates, _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[toWhole].data()))));
+                                    _mm256_permutevar8x32_epi32(candidates, _mm256_load_si256(packFor + toWhole)));
                 _mm256_storeu_si256(reinterpret_cast<__m256i *>(partial + mPartial),
-                                    _mm256_permutevar8x32_epi32(candidates,
-                                                                _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[toPartial].data()))));
+                                    _mm256_permutevar8x32_epi32(candidates, _mm256_load_si256(packFor + toPartial)));
                 mWhole += size_t(__builtin_popcount(toWhole));
                 mPartial += size_t(__builtin_popcount(toPartial));
             }
