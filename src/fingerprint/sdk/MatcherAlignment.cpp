@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #if FP_MATCHER_WIDE
@@ -418,6 +419,8 @@ FP_AVX2 size_t emitCloseAvx2(unsigned close, __m256 d2, std::uint32_t ij, std::u
     return found;
 }
 
+// The lanes past the last minutia are never close: there B's moved x is not a number and A's
+// limit is below 0 (see agreeAtAvx2()).
 FP_AVX2_TARGET size_t collectCloseAvx2(const std::vector<CylinderSet::Point> &pa, const CylinderSet::Columns &ca, const float *limit,
                                        const MovedColumns &mb, float minCos, std::uint64_t *out)
 {
@@ -434,8 +437,7 @@ FP_AVX2_TARGET size_t collectCloseAvx2(const std::vector<CylinderSet::Point> &pa
                 const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
                 const __m256 cs = _mm256_add_ps(_mm256_mul_ps(ac, _mm256_loadu_ps(mb.cosA.data() + j)),
                                                 _mm256_mul_ps(as, _mm256_loadu_ps(mb.sinA.data() + j)));
-                const __m256 close = _mm256_and_ps(_mm256_and_ps(lanesBelow(nb - j), _mm256_cmp_ps(d2, lim, _CMP_LE_OQ)),
-                                                   _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
+                const __m256 close = _mm256_and_ps(_mm256_cmp_ps(d2, lim, _CMP_LE_OQ), _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
                 const unsigned bits = unsigned(_mm256_movemask_ps(close));
                 // Close pairs are few: most blocks have none.
                 if (bits != 0)
@@ -452,9 +454,8 @@ FP_AVX2_TARGET size_t collectCloseAvx2(const std::vector<CylinderSet::Point> &pa
                 const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
                 const __m256 cs = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(ca.cosA.data() + i), bc),
                                                 _mm256_mul_ps(_mm256_loadu_ps(ca.sinA.data() + i), bs));
-                const __m256 close = _mm256_and_ps(
-                    _mm256_and_ps(lanesBelow(na - i), _mm256_cmp_ps(d2, _mm256_loadu_ps(limit + i), _CMP_LE_OQ)),
-                    _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
+                const __m256 close = _mm256_and_ps(_mm256_cmp_ps(d2, _mm256_loadu_ps(limit + i), _CMP_LE_OQ),
+                                                   _mm256_cmp_ps(cs, cosLimit, _CMP_GE_OQ));
                 const unsigned bits = unsigned(_mm256_movemask_ps(close));
                 if (bits != 0)
                     found += emitCloseAvx2(bits, d2, std::uint32_t(i << 16 | j), 1u << 16, out + found);
@@ -564,6 +565,9 @@ FP_AVX2_TARGET Agreement agreeAtAvx2(const CylinderSet &A, const CylinderSet &B,
     }
     const float aMinX = lowest(minX), aMaxX = highest(maxX);
     const float aMinY = lowest(minY), aMaxY = highest(maxY);
+    // The lanes past the last minutia of either side can then never be close: no lane needs masking.
+    std::fill(mb.x.begin() + long(nb), mb.x.end(), std::numeric_limits<float>::quiet_NaN());
+    std::fill(limit.begin() + long(na), limit.end(), -1.0f);
     for (size_t j = 0; j < nb; j += 8)
         g.sharedB += countInBox(lanesBelow(nb - j), _mm256_loadu_ps(mb.x.data() + j), _mm256_loadu_ps(mb.y.data() + j), aMinX - kMargin,
                                 aMaxX + kMargin, aMinY - kMargin, aMaxY + kMargin);

@@ -233,8 +233,8 @@ FP_AVX2 __m256 chord8(__m256 c1, __m256 s1, __m256 c2, __m256 s2)
     return _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dc, dc), _mm256_mul_ps(ds, ds)));
 }
 FP_AVX2 __m256 abs8(__m256 v) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v); }
-// falling() of four values with the table index in double precision, as fallingHalf().
-FP_AVX2 __m128 fallingQuarter(__m128 v, double mu, double tau)
+// The table index of falling() for four values, in double precision, as fallingHalf().
+FP_AVX2 __m128i fallingIndexQuarter(__m128 v, double mu, double tau)
 {
     const __m256d x = _mm256_mul_pd(_mm256_set1_pd(tau), _mm256_sub_pd(_mm256_cvtps_pd(v), _mm256_set1_pd(mu)));
     const __m256d y = _mm256_mul_pd(_mm256_add_pd(x, _mm256_set1_pd(10.0)), _mm256_set1_pd(1024.0));
@@ -243,28 +243,30 @@ FP_AVX2 __m128 fallingQuarter(__m128 v, double mu, double tau)
     if (_mm256_movemask_pd(_mm256_cmp_pd(off, _mm256_set1_pd(1e-9), _CMP_LT_OQ)) != 0) [[unlikely]]
         q = _mm256_div_pd(y, _mm256_set1_pd(20.0));
     q = _mm256_min_pd(_mm256_max_pd(q, _mm256_setzero_pd()), _mm256_set1_pd(1024.0));
-    return _mm_i32gather_ps(sigmoid().v.data(), _mm256_cvttpd_epi32(q), 4);
+    return _mm256_cvttpd_epi32(q);
 }
-// falling() of eight values, as fallingWide(): the index in single precision unless that is near
-// an integer in a lane that counts (`inside`).
-FP_AVX2 __m256 falling8(__m256 value, __m256 inside, double mu, double tau)
+// The table index of falling() for eight values, as fallingWide(): in single precision unless
+// that is near an integer in a lane that counts (`inside`). The entries are then read one by one:
+// this processor family's gathers are slower than eight loads.
+FP_AVX2 __m256i fallingIndex8(__m256 value, __m256 inside, double mu, double tau)
 {
     const __m256 q = _mm256_mul_ps(
         _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(value, _mm256_set1_ps(float(mu))), _mm256_set1_ps(float(tau))), _mm256_set1_ps(10.0f)),
         _mm256_set1_ps(1024.0f / 20.0f));
     const __m256 off = abs8(_mm256_sub_ps(q, _mm256_round_ps(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)));
     if (_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_cmp_ps(off, _mm256_set1_ps(1.0f / 512), _CMP_LT_OQ))) != 0) [[unlikely]]
-        return _mm256_set_m128(fallingQuarter(_mm256_extractf128_ps(value, 1), mu, tau),
-                               fallingQuarter(_mm256_castps256_ps128(value), mu, tau));
+        return _mm256_set_m128i(fallingIndexQuarter(_mm256_extractf128_ps(value, 1), mu, tau),
+                                fallingIndexQuarter(_mm256_castps256_ps128(value), mu, tau));
     const __m256 index = _mm256_min_ps(_mm256_max_ps(q, _mm256_setzero_ps()), _mm256_set1_ps(1024.0f));
-    return _mm256_i32gather_ps(sigmoid().v.data(), _mm256_cvttps_epi32(index), 4);
+    return _mm256_cvttps_epi32(index);
 }
 
 FP_AVX2_TARGET void compatibilitiesAvx2(const ChosenColumns &p, int n, float *rho)
 {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
-    alignas(32) float r[8];
+    const float *table = sigmoid().v.data();
+    alignas(32) std::int32_t i1[8], i2[8], i3[8];
     for (int t = 0; t < n; ++t) {
         const size_t ts = size_t(t);
         const __m256 tax = _mm256_set1_ps(p.ax[ts]), tay = _mm256_set1_ps(p.ay[ts]), tbx = _mm256_set1_ps(p.bx[ts]),
@@ -292,11 +294,11 @@ FP_AVX2_TARGET void compatibilitiesAvx2(const ChosenColumns &p, int n, float *rh
             const __m256 sbc = _mm256_blendv_ps(one, turnC8(tbc, tbs, ubx, uby), bPos);
             const __m256 sbs = _mm256_blendv_ps(zero, turnS8(tbc, tbs, ubx, uby), bPos);
             const __m256 d3 = chord8(sac, sas, sbc, sbs);
-            const __m256 v = _mm256_mul_ps(_mm256_mul_ps(falling8(d1, inside, 5.0, 8.0 / 5.0), falling8(d2, inside, kPi / 12, 30.0)),
-                                           falling8(d3, inside, kPi / 12, 30.0));
-            _mm256_store_ps(r, v);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(i1), fallingIndex8(d1, inside, 5.0, 8.0 / 5.0));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(i2), fallingIndex8(d2, inside, kPi / 12, 30.0));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(i3), fallingIndex8(d3, inside, kPi / 12, 30.0));
             for (int j = 0; j < 8 && k0 + j < n; ++j)
-                rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = r[j];
+                rho[t * n + k0 + j] = rho[(k0 + j) * n + t] = table[i1[j]] * table[i2[j]] * table[i3[j]];
         }
     }
 }
@@ -347,6 +349,40 @@ FP_WIDE_TARGET void relaxWide(const float *rho, int n, float *lambda)
 }
 #endif
 
+#if FP_MATCHER_WIDE
+// The same on 256-bit vectors, eight pairs a vector, every operation as in the portable round.
+FP_AVX2_TARGET void relaxAvx2(const float *rho, int n, float *lambda)
+{
+    static_assert(kMaxPairs <= 24);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i inside[3];
+    for (int h = 0; h < 3; ++h)
+        inside[h] = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - 8 * h), lanes);
+    __m256 support[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (int k = 0; k < n; ++k) {
+        const __m256 lk = _mm256_set1_ps(lambda[k]);
+        const float *row = rho + size_t(k) * size_t(n);
+        for (int h = 0; h < 3; ++h)
+            support[h] = _mm256_add_ps(support[h], _mm256_mul_ps(_mm256_maskload_ps(row + 8 * h, inside[h]), lk));
+    }
+    const __m256 others = _mm256_set1_ps(float(n - 1));
+    const __m256d own = _mm256_set1_pd(kKeepOwn), shared = _mm256_set1_pd(1 - kKeepOwn);
+    alignas(32) float now[24] = {}, out[24];
+    std::copy(lambda, lambda + n, now);
+    for (int h = 0; h < 3; ++h) {
+        const __m256 q = n > 1 ? _mm256_div_ps(support[h], others) : _mm256_setzero_ps();
+        const __m256 l = _mm256_load_ps(now + 8 * h);
+        for (int half = 0; half < 2; ++half) {
+            const __m128 qh = half ? _mm256_extractf128_ps(q, 1) : _mm256_castps256_ps128(q);
+            const __m128 lh = half ? _mm256_extractf128_ps(l, 1) : _mm256_castps256_ps128(l);
+            _mm_store_ps(out + 8 * h + 4 * half, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(own, _mm256_cvtps_pd(lh)),
+                                                                               _mm256_mul_pd(shared, _mm256_cvtps_pd(qh)))));
+        }
+    }
+    std::copy(out, out + n, lambda);
+}
+#endif
+
 } // namespace
 
 void compatibilities(const ChosenColumns &p, int n, float *rho)
@@ -365,6 +401,8 @@ void relaxRound(const float *rho, int n, float *lambda)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return relaxWide(rho, n, lambda);
+    if (wideInstructions().avx2)
+        return relaxAvx2(rho, n, lambda);
 #endif
     relaxPortable(rho, n, lambda);
 }

@@ -262,22 +262,35 @@ FP_AVX2 __m256i add3(__m256i x, __m256i y, __m256i z, __m256i &carry)
 }
 FP_AVX2 __m256i load4(const std::uint64_t *words) { return _mm256_load_si256(reinterpret_cast<const __m256i *>(words)); }
 
-// The counts of one pair in four 64-bit lanes, 16-bit fields side by side: set in A, set in B,
-// set in both, common cells (the last only without `overlapSure`). Every byte's weighted count
-// stays below 64 and every field's sum below 2,048.
-template <bool overlapSure>
-FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours)
+// The counts of one pair in four 64-bit lanes, 16-bit fields side by side: set in A and set in B
+// within the common cells (counted only where asked, `countA` and `countB`; where not, all of
+// the side's set cells are written to `setA` or `setB` and the field is 0), set in both, common
+// cells (the last only without `overlapSure`). Every byte's weighted count stays below 64 and
+// every field's sum below 2,048.
+template <bool overlapSure, bool countA, bool countB>
+FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cylinder &b, __m256i ones, __m256i twos, __m256i fours,
+                           std::uint32_t &setA, std::uint32_t &setB)
 {
+    const __m256i zero = _mm256_setzero_si256();
     // Valid cells and fours from one cache line: a pair touches five lines of each cylinder.
     const __m256i validA = load4(a.validFours.data()), validB = load4(b.validFours.data());
-    const __m256i setA = _mm256_add_epi8(
-        _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
-                        byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
-        byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
-    const __m256i setB = _mm256_add_epi8(
-        _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
-                        byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
-        byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
+    __m256i v = zero;
+    if constexpr (countA) {
+        const __m256i counted = _mm256_add_epi8(
+            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(a.onesTwos.data()), validB), ones),
+                            byteCounts(_mm256_and_si256(load4(a.onesTwos.data() + 4), validB), twos)),
+            byteCounts(_mm256_and_si256(load4(a.validFours.data() + 4), validB), fours));
+        v = _mm256_sad_epu8(counted, zero);
+    } else
+        setA = a.setCount;
+    if constexpr (countB) {
+        const __m256i counted = _mm256_add_epi8(
+            _mm256_add_epi8(byteCounts(_mm256_and_si256(load4(b.onesTwos.data()), validA), ones),
+                            byteCounts(_mm256_and_si256(load4(b.onesTwos.data() + 4), validA), twos)),
+            byteCounts(_mm256_and_si256(load4(b.validFours.data() + 4), validA), fours));
+        v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(counted, zero), 16));
+    } else
+        setB = b.setCount;
     // The six sections' common bits added up by carry-save adders into binary digits.
     __m256i e[6];
     for (int k = 0; k < 6; ++k)
@@ -288,8 +301,6 @@ FP_AVX2 __m256i pairCounts(const CylinderSet::Cylinder &a, const CylinderSet::Cy
     c2 = _mm256_and_si256(s0, s1);
     const __m256i twosBoth = add3(c0, c1, c2, c3);
     const __m256i setBoth = _mm256_add_epi8(_mm256_add_epi8(byteCounts(unitsBoth, ones), byteCounts(twosBoth, twos)), byteCounts(c3, fours));
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i v = _mm256_or_si256(_mm256_sad_epu8(setA, zero), _mm256_slli_epi64(_mm256_sad_epu8(setB, zero), 16));
     v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(setBoth, zero), 32));
     if constexpr (!overlapSure)
         v = _mm256_or_si256(v, _mm256_slli_epi64(_mm256_sad_epu8(byteCounts(_mm256_and_si256(validA, validB), ones), zero), 48));
@@ -314,38 +325,18 @@ FP_AVX2 __m256i field8(__m256i lo, __m256i hi, int shift)
     return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
-template <bool overlapSure>
-FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
-                                   std::uint64_t *scratch)
+// The keys and bins of the m candidates in `list` (i << 16 | j each, padded with zeros to whole
+// groups of eight and eight more) whose similarity is above 0, written from out and bins on;
+// returns how many. Where a side's set cells within the common ones need no counting
+// (`countA`, `countB` false) they are all of its set cells.
+template <bool overlapSure, bool countA, bool countB>
+FP_AVX2_TARGET size_t similaritiesAvx2(const CylinderSet &A, const CylinderSet &B, const std::uint32_t *list, size_t m,
+                                       std::uint64_t *out, std::uint16_t *bins)
 {
     const auto &as = A.cylinders(), &bs = B.cylinders();
-    const auto &colA = A.columns(), &colB = B.columns();
-    const size_t na = as.size(), nb = bs.size();
-    auto *list = reinterpret_cast<std::uint32_t *>(scratch);
-    size_t m = 0;
-    {
-        const auto &pack = packTable().lanes;
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256 minCos = _mm256_set1_ps(kMinPairCos);
-        for (size_t i = 0; i < na; ++i) {
-            const __m256 ac = _mm256_set1_ps(colA.cosA[i]), sa = _mm256_set1_ps(colA.sinA[i]);
-            const __m256i row = _mm256_add_epi32(lanes, _mm256_set1_epi32(int(i << 16)));
-            for (size_t j = 0; j < nb; j += 8) {
-                const unsigned inside = nb - j >= 8 ? 0xffu : (1u << (nb - j)) - 1;
-                const __m256 cs = _mm256_add_ps(_mm256_mul_ps(ac, _mm256_loadu_ps(colB.cosA.data() + j)),
-                                                _mm256_mul_ps(sa, _mm256_loadu_ps(colB.sinA.data() + j)));
-                const unsigned keep = inside & unsigned(_mm256_movemask_ps(_mm256_cmp_ps(cs, minCos, _CMP_GE_OQ)));
-                const __m256i where = _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(list + m),
-                                    _mm256_permutevar8x32_epi32(_mm256_add_epi32(row, _mm256_set1_epi32(int(j))), where));
-                m += size_t(__builtin_popcount(keep));
-            }
-        }
-        for (size_t t = m; t < (m + 7) / 8 * 8 + 16; ++t)
-            list[t] = 0; // the last group filled up with any pair, its lanes left out below
-    }
     const __m256i ones = nibbleTable(1), twos = nibbleTable(2), fours = nibbleTable(4);
-    alignas(32) std::uint32_t keyHigh[8], bin[8], pairs[8];
+    const auto &pack = packTable().lanes;
+    alignas(32) std::uint32_t pairs[8], wholeA[8], wholeB[8];
     size_t found = 0;
     for (size_t t = 0; t < m; t += 8) {
         __m256i total[2];
@@ -353,23 +344,18 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
             __m256i p[4];
             for (int u = 0; u < 4; ++u) {
                 const std::uint32_t pair = list[t + size_t(4 * h + u)];
-                {
-                    // B's cylinders are met in no order the processor foresees: the lines of the
-                    // one eight candidates on are asked for now.
-                    const auto &next = bs[list[t + size_t(4 * h + u) + 8] & 0xffff];
-                    for (const std::uint64_t *line : {next.bits.data(), next.bits.data() + 8, next.bits.data() + 16, next.onesTwos.data(),
-                                                      next.validFours.data()})
-                        _mm_prefetch(reinterpret_cast<const char *>(line), _MM_HINT_T0);
-                }
-                p[u] = pairCounts<overlapSure>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours);
+                p[u] = pairCounts<overlapSure, countA, countB>(as[pair >> 16], bs[pair & 0xffff], ones, twos, fours, wholeA[4 * h + u],
+                                                               wholeB[4 * h + u]);
             }
             total[h] = sumLanes(p[0], p[1], p[2], p[3]);
         }
-        const __m256i setA = field8(total[0], total[1], 0), setB = field8(total[0], total[1], 16);
+        const __m256i listed = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), listed);
+        const __m256i setA = countA ? field8(total[0], total[1], 0) : _mm256_load_si256(reinterpret_cast<const __m256i *>(wholeA));
+        const __m256i setB = countB ? field8(total[0], total[1], 16) : _mm256_load_si256(reinterpret_cast<const __m256i *>(wholeB));
         const __m256i setBoth = field8(total[0], total[1], 32);
         const __m256i nx = _mm256_sub_epi32(_mm256_add_epi32(setA, setB), _mm256_slli_epi32(setBoth, 1));
         unsigned keep = m - t >= 8 ? 0xffu : (1u << (m - t)) - 1;
-        _mm256_store_si256(reinterpret_cast<__m256i *>(pairs), _mm256_loadu_si256(reinterpret_cast<const __m256i *>(list + t)));
         if constexpr (!overlapSure) {
             alignas(32) std::uint32_t shared[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(shared), field8(total[0], total[1], 48));
@@ -383,18 +369,84 @@ FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, s
                                                      _mm256_add_ps(_mm256_sqrt_ps(_mm256_cvtepi32_ps(setA)),
                                                                    _mm256_sqrt_ps(_mm256_cvtepi32_ps(setB)))));
         keep &= unsigned(_mm256_movemask_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ)));
-        // 0xffffffff - bits is their complement.
-        _mm256_store_si256(reinterpret_cast<__m256i *>(keyHigh), _mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(bin),
-                           _mm256_sub_epi32(_mm256_set1_epi32(kBins - 1),
-                                            _mm256_min_epi32(_mm256_set1_epi32(kBins - 1),
-                                                             _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))));
-        for (unsigned u = 0; u < 8; ++u) {
-            out[found] = std::uint64_t(keyHigh[u]) << 32 | pairs[u];
-            bins[found] = std::uint16_t(bin[u]);
-            found += keep >> u & 1;
+        // The kept lanes packed to the front, then written out as keys (0xffffffff - bits is
+        // the complement of the similarity's bits) and bins.
+        const __m256i where = _mm256_load_si256(reinterpret_cast<const __m256i *>(pack[keep].data()));
+        const __m256i high = _mm256_permutevar8x32_epi32(_mm256_xor_si256(_mm256_castps_si256(s), _mm256_set1_epi32(-1)), where);
+        const __m256i low = _mm256_permutevar8x32_epi32(listed, where);
+        const __m256i last = _mm256_set1_epi32(kBins - 1);
+        const __m256i bin = _mm256_permutevar8x32_epi32(
+            _mm256_sub_epi32(last, _mm256_min_epi32(last, _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))), where);
+        for (int h = 0; h < 2; ++h) {
+            const __m128i hh = h ? _mm256_extracti128_si256(high, 1) : _mm256_castsi256_si128(high);
+            const __m128i lh = h ? _mm256_extracti128_si256(low, 1) : _mm256_castsi256_si128(low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + found + size_t(4 * h)),
+                                _mm256_or_si256(_mm256_slli_epi64(_mm256_cvtepu32_epi64(hh), 32), _mm256_cvtepu32_epi64(lh)));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(bins + found),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(bin, bin), _MM_SHUFFLE(3, 1, 2, 0))));
+        found += size_t(__builtin_popcount(keep));
     }
+    return found;
+}
+
+// The pairs that pass the direction test are listed eight lanes at a time, in four lists by
+// whether each side's cylinder is valid over its whole disc: such a cylinder covers every cell
+// the other one can set, so the other's set cells within the common ones are all of them
+// (Cylinder::setCount) and need no counting. Half the cylinders of a record are
+// whole, so most pairs are counted on one side or none.
+template <bool overlapSure>
+FP_AVX2_TARGET size_t allPairsAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *out, std::uint16_t *bins,
+                                   std::uint64_t *scratch)
+{
+    const auto &colA = A.columns(), &colB = B.columns();
+    const size_t na = A.cylinders().size(), nb = B.cylinders().size();
+    // Four lists in the scratch space (2 na nb + 64 keys: four times na nb + 32 lanes), by
+    // whether A's and whether B's cylinder is whole.
+    const size_t room = na * nb + 32;
+    std::uint32_t *lists[2][2];
+    size_t m[2][2] = {};
+    for (int wa = 0; wa < 2; ++wa)
+        for (int wb = 0; wb < 2; ++wb)
+            lists[wa][wb] = reinterpret_cast<std::uint32_t *>(scratch) + size_t(2 * wa + wb) * room;
+    {
+        const auto *packFor = reinterpret_cast<const __m256i *>(packTable().lanes.data()); // by mask
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 minCos = _mm256_set1_ps(kMinPairCos);
+        const __m256i disc = _mm256_set1_epi32(CylinderSet::discCells());
+        for (size_t i = 0; i < na; ++i) {
+            const __m256 ac = _mm256_set1_ps(colA.cosA[i]), sa = _mm256_set1_ps(colA.sinA[i]);
+            const __m256i row = _mm256_add_epi32(lanes, _mm256_set1_epi32(int(i << 16)));
+            const int wa = colA.validCount[i] == CylinderSet::discCells();
+            std::uint32_t *const partial = lists[wa][0], *const whole = lists[wa][1];
+            size_t &mPartial = m[wa][0], &mWhole = m[wa][1];
+            for (size_t j = 0; j < nb; j += 8) {
+                const unsigned inside = nb - j >= 8 ? 0xffu : (1u << (nb - j)) - 1;
+                const __m256 cs = _mm256_add_ps(_mm256_mul_ps(ac, _mm256_loadu_ps(colB.cosA.data() + j)),
+                                                _mm256_mul_ps(sa, _mm256_loadu_ps(colB.sinA.data() + j)));
+                const unsigned keep = inside & unsigned(_mm256_movemask_ps(_mm256_cmp_ps(cs, minCos, _CMP_GE_OQ)));
+                const unsigned wholeB = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                    _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(colB.validCount.data() + j)), disc))));
+                const __m256i candidates = _mm256_add_epi32(row, _mm256_set1_epi32(int(j)));
+                const unsigned toWhole = keep & wholeB, toPartial = keep & ~wholeB;
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(whole + mWhole),
+                                    _mm256_permutevar8x32_epi32(candidates, _mm256_load_si256(packFor + toWhole)));
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(partial + mPartial),
+                                    _mm256_permutevar8x32_epi32(candidates, _mm256_load_si256(packFor + toPartial)));
+                mWhole += size_t(__builtin_popcount(toWhole));
+                mPartial += size_t(__builtin_popcount(toPartial));
+            }
+        }
+        for (int wa = 0; wa < 2; ++wa)
+            for (int wb = 0; wb < 2; ++wb)
+                for (size_t t = m[wa][wb]; t < (m[wa][wb] + 7) / 8 * 8 + 16; ++t)
+                    lists[wa][wb][t] = 0; // the last group filled up with any pair, its lanes left out
+    }
+    // A whole cylinder on B's side: A's set cells need no counting, and the reverse.
+    size_t found = similaritiesAvx2<overlapSure, true, true>(A, B, lists[0][0], m[0][0], out, bins);
+    found += similaritiesAvx2<overlapSure, false, true>(A, B, lists[0][1], m[0][1], out + found, bins + found);
+    found += similaritiesAvx2<overlapSure, true, false>(A, B, lists[1][0], m[1][0], out + found, bins + found);
+    found += similaritiesAvx2<overlapSure, false, false>(A, B, lists[1][1], m[1][1], out + found, bins + found);
     return found;
 }
 #undef FP_AVX2
@@ -434,6 +486,32 @@ int binStartsPortable(int *start, int wanted)
             return b + last + 1;
         }
         before = _mm_extract_epi32(_mm512_extracti32x4_epi32(sum, 3), 3);
+    }
+}
+#endif
+
+#if FP_MATCHER_WIDE
+// The same, eight bins at a time: the running sums within each half by shifted additions, then
+// the lower half's total carried into the upper one. `wanted` is at least 1.
+FP_AVX2_TARGET int binStartsAvx2(int *start, int wanted)
+{
+    int before = 0;
+    for (int b = 0;; b += 8) {
+        const __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(start + b));
+        __m256i sum = _mm256_add_epi32(count, _mm256_slli_si256(count, 4));
+        sum = _mm256_add_epi32(sum, _mm256_slli_si256(sum, 8));
+        sum = _mm256_add_epi32(sum, _mm256_permute2x128_si256(_mm256_shuffle_epi32(sum, 0xff), sum, 0x08));
+        sum = _mm256_add_epi32(sum, _mm256_set1_epi32(before)); // keys up to and including each bin
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(start + b), _mm256_sub_epi32(sum, count));
+        const unsigned reached = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(sum, _mm256_set1_epi32(wanted - 1)))));
+        if (reached != 0) {
+            alignas(32) int total[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(total), sum);
+            const int last = __builtin_ctz(reached);
+            start[b + last + 1] = total[last];
+            return b + last + 1;
+        }
+        before = _mm256_extract_epi32(sum, 7);
     }
 }
 #endif
@@ -621,6 +699,8 @@ int binStarts(int *start, int wanted)
 #if FP_MATCHER_WIDE
     if (wideInstructions().avx512)
         return binStartsWide(start, wanted);
+    if (wideInstructions().avx2)
+        return binStartsAvx2(start, wanted);
 #endif
     return binStartsPortable(start, wanted);
 }

@@ -79,7 +79,7 @@ struct Agreement {
 };
 
 // Writes the key and the bin of every pair of a minutia of A and one of B that has some
-// similarity; returns how many. `keys` and `bins` hold at least A's count x B's count + 16
+// similarity, in no particular order (the keys order the pairs); returns how many. `keys` and `bins` hold at least A's count x B's count + 16
 // entries, `scratch` twice that. With `overlapSure` every two cylinders of the sets share
 // enough cells.
 std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool overlapSure, std::uint64_t *keys, std::uint16_t *bins,

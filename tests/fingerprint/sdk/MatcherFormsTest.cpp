@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace fpsdk;
@@ -156,6 +159,13 @@ TEST_F(MatcherForms, FindTheSamePairsWhetherOrNotTheOverlapIsSure)
                 matching::usePortableForms(false);
                 keys.resize(found);
                 bins.resize(found);
+                // The forms may list the pairs in different orders: each key with its bin, sorted.
+                std::vector<std::pair<std::uint64_t, std::uint16_t>> byKey;
+                for (size_t k = 0; k < found; ++k)
+                    byKey.emplace_back(keys[k], bins[k]);
+                std::sort(byKey.begin(), byKey.end());
+                for (size_t k = 0; k < found; ++k)
+                    std::tie(keys[k], bins[k]) = byKey[k];
             };
             std::vector<std::uint64_t> expectedKeys, keys;
             std::vector<std::uint16_t> expectedBins, bins;
@@ -167,4 +177,57 @@ TEST_F(MatcherForms, FindTheSamePairsWhetherOrNotTheOverlapIsSure)
                 EXPECT_EQ(bins, expectedBins) << "overlap sure: " << overlapSure;
             }
         }
+}
+
+// The small stages on their own, at every size a vector form splits unevenly: where the bins'
+// running count reaches the shortlist (at the first bin, at block edges, at the very last
+// bin), and relaxation rounds of one pair up to the most there are.
+TEST_F(MatcherForms, CountBinsAndRelaxTheSame)
+{
+    struct Histogram {
+        const char *what;
+        std::vector<std::pair<int, int>> counts; // bin, keys in it
+        int wanted;
+    };
+    const std::vector<Histogram> histograms = {
+        {"first bin reaches it", {{0, 5}, {3, 2}}, 1},
+        {"edge of the first block", {{7, 3}, {8, 4}, {40, 9}}, 3},
+        {"start of the second block", {{7, 3}, {8, 4}, {40, 9}}, 4},
+        {"spread thinly", {{2, 1}, {9, 1}, {15, 1}, {16, 1}, {17, 1}, {100, 1}, {200, 1}}, 6},
+        {"last bin", {{100, 10}, {matching::kBins - 1, 3}}, 12},
+        {"all keys", {{1, 100}, {50, 92}}, 192},
+    };
+    for (const Histogram &h : histograms) {
+        std::vector<int> counts(matching::kBins + 16, 0);
+        for (const auto &[bin, n] : h.counts)
+            counts[size_t(bin)] = n;
+        std::vector<int> portable = counts, fast = counts;
+        matching::usePortableForms(true);
+        const int portableBins = matching::binStarts(portable.data(), h.wanted);
+        matching::usePortableForms(false);
+        const int fastBins = matching::binStarts(fast.data(), h.wanted);
+        ASSERT_EQ(fastBins, portableBins) << h.what;
+        EXPECT_EQ(std::vector<int>(fast.begin(), fast.begin() + fastBins + 1),
+                  std::vector<int>(portable.begin(), portable.begin() + portableBins + 1))
+            << h.what;
+    }
+
+    for (int n = 1; n <= matching::kMaxPairs; ++n) {
+        std::vector<float> rho(size_t(n) * size_t(n)), lambda(static_cast<size_t>(n));
+        for (int t = 0; t < n; ++t) {
+            lambda[size_t(t)] = 0.3f + 0.017f * float((t * 7) % 11);
+            for (int k = 0; k < n; ++k)
+                rho[size_t(t * n + k)] = t == k ? 0.0f : 0.05f + 0.9f * float((t * 13 + k * 5) % 17) / 17.0f;
+        }
+        std::vector<float> portable = lambda, fast = lambda;
+        for (int round = 0; round < 5; ++round) {
+            matching::usePortableForms(true);
+            matching::relaxRound(rho.data(), n, portable.data());
+            matching::usePortableForms(false);
+            matching::relaxRound(rho.data(), n, fast.data());
+        }
+        for (int t = 0; t < n; ++t)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fast[size_t(t)]), std::bit_cast<std::uint32_t>(portable[size_t(t)]))
+                << n << " pairs, pair " << t;
+    }
 }
