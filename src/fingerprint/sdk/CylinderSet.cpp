@@ -226,7 +226,13 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
         cs.m_periods.push_back(float(0.1 * set.minutiae[i].period * std::sqrt(sx * sy)));
+        cs.m_flow.insert(cs.m_flow.end(), set.minutiae[i].flow.begin(), set.minutiae[i].flow.end());
+        cs.m_flow.insert(cs.m_flow.end(), kFlowStride - kFlowSamples, kFlowUnknown);
     }
+    // A record without flow samples (another extractor's, or an older one of ours) is matched
+    // without them.
+    if (std::all_of(cs.m_flow.begin(), cs.m_flow.end(), [](std::uint8_t v) { return v == kFlowUnknown; }))
+        cs.m_flow.clear();
     const size_t padded = (cs.m_points.size() + 15) / 16 * 16;
     Columns &col = cs.m_columns;
     for (auto *v : {&col.x, &col.y, &col.cosA, &col.sinA})

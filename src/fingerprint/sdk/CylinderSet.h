@@ -54,6 +54,11 @@ public:
     // Ridge period around each of points() in pixels at 500 dpi; 0 where the record had none.
     const std::vector<float> &periods() const { return m_periods; }
     int minutiaCount() const { return m_minutiae; }
+    // Ridge flow samples around each of points() (Minutia::flow), padded with unknown ones to
+    // kFlowStride bytes; empty when the record had none.
+    static constexpr int kFlowStride = 64;
+    bool hasFlow() const { return !m_flow.empty(); }
+    const std::uint8_t *flow(int i) const { return m_flow.data() + std::size_t(i) * kFlowStride; }
 
     // The same minutiae column by column, for comparing many at once: each array holds
     // points().size() values and is padded with zeros to a whole number of blocks of 16.
@@ -67,6 +72,7 @@ private:
     std::vector<Cylinder> m_cylinders; // only minutiae with a valid cylinder
     std::vector<Point> m_points;       // matching minutiae positions and angles
     std::vector<float> m_periods;
+    std::vector<std::uint8_t> m_flow;
     Columns m_columns;
     int m_minutiae = 0;
     int m_minValidCount = 0;

@@ -3,6 +3,7 @@
 #include "fingerprint/sdk/GaborEnhancer.h"
 #include "fingerprint/sdk/ImageFilters.h"
 #include "fingerprint/sdk/MinutiaeDetector.h"
+#include "fingerprint/sdk/MinutiaFlow.h"
 #include "fingerprint/sdk/OrientationField.h"
 #include "fingerprint/sdk/RidgeFrequency.h"
 #include "fingerprint/sdk/SampleAnalysis.h"
@@ -46,6 +47,7 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     set.width = image.width;
     set.height = image.height;
     set.minutiae = MinutiaeDetector::detect(skeleton, field, area, frequency, contrast);
+    MinutiaFlow::describe(field, area, set.minutiae);
     if (skeletonOut)
         *skeletonOut = std::move(skeleton);
     if (int(set.minutiae.size()) < FeatureExtractor::kMinMinutiae)

@@ -70,13 +70,6 @@ float localSimilarity(const BitCounts &c)
     return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
 }
 
-// A pair's key (see keySimilarity) and its bin.
-std::uint64_t pairKey(float similarity, int i, int j)
-{
-    return std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(similarity)) << 32 | std::uint64_t(std::uint16_t(i)) << 16
-        | std::uint16_t(j);
-}
-int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
 
 // Turned by more than 70 degrees: not the same minutia. The pairs that align two impressions
 // of one finger in the sample sets turn by under 50 degrees in 99 comparisons of 100.

@@ -9,6 +9,7 @@
 
 #include "fingerprint/sdk/CylinderSet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,14 @@ inline float keySimilarity(std::uint64_t key) { return std::bit_cast<float>(std:
 // Pairs are chosen from bins of similarity, the most similar bin first.
 constexpr int kBins = 512;
 
+// A pair's key and its bin.
+inline std::uint64_t pairKey(float similarity, int i, int j)
+{
+    return std::uint64_t(0xffffffffu - std::bit_cast<std::uint32_t>(similarity)) << 32 | std::uint64_t(std::uint16_t(i)) << 16
+        | std::uint16_t(j);
+}
+inline int binOf(float similarity) { return kBins - 1 - std::min(kBins - 1, int(similarity * kBins)); }
+
 struct Pair {
     float similarity;
     short a;
@@ -84,6 +93,11 @@ struct Agreement {
 // enough cells.
 std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool overlapSure, std::uint64_t *keys, std::uint16_t *bins,
                              std::uint64_t *scratch);
+
+// Weighs each of the `found` pairs' similarity by how alike the ridge flow around its two
+// minutiae is (MinutiaFlow), drops the pairs left with none and returns how many remain, in the
+// order they were. Sets without flow samples leave the pairs as they are.
+std::size_t weighByFlow(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found);
 
 // Turns the counts of keys per bin (kBins of them, then zeros to a whole number of blocks of
 // 16) into where each bin begins, as far as the first `wanted` keys reach; returns how many bins

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace fpsdk {
+
+// Ridge orientation samples around a minutia (see MinutiaFlow): rings of 8, 12, 16 and 20 points,
+// each an orientation relative to the minutia's direction in kFlowLevels steps of a half turn.
+constexpr int kFlowSamples = 56;
+constexpr int kFlowLevels = 15;
+constexpr std::uint8_t kFlowUnknown = 0xff; // off the finger, or where the flow is unclear
 
 enum class MinutiaType : int { Other = 0, RidgeEnding = 1, Bifurcation = 2 };
 
@@ -18,6 +26,16 @@ struct Minutia {
     // Ridge period around the minutia in tenths of a pixel of the set's resolution; 0 unknown
     // (records of other extractors carry none).
     int period = 0;
+    // Ridge orientation around it (0 .. kFlowLevels - 1, or kFlowUnknown); all unknown where the
+    // record had none (records of other extractors, or stored before the flow was).
+    std::array<std::uint8_t, kFlowSamples> flow = filledUnknown();
+
+    static std::array<std::uint8_t, kFlowSamples> filledUnknown()
+    {
+        std::array<std::uint8_t, kFlowSamples> a;
+        a.fill(kFlowUnknown);
+        return a;
+    }
 };
 
 // The minutiae of one finger view with the frame they were taken in.

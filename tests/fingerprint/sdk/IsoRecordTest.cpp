@@ -232,3 +232,46 @@ TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
         EXPECT_EQ(back.minutiae[1].period, 0);
     }
 }
+
+// Each minutia's ridge flow samples travel in a second block of our own, two to a byte, unknown
+// ones marked; a record whose block does not fit its minutiae still loads, without the flow.
+TEST(IsoRecord, RidgeFlowTravelsInItsOwnBlock)
+{
+    MinutiaeSet set;
+    set.width = 300;
+    set.height = 300;
+    set.minutiae.push_back({10, 20, 0.5, MinutiaType::RidgeEnding, 60, 62});
+    set.minutiae.push_back({110, 120, 1.5, MinutiaType::Bifurcation, 70, 105});
+    for (int k = 0; k < kFlowSamples; ++k) {
+        set.minutiae[0].flow[size_t(k)] = std::uint8_t(k % kFlowLevels);
+        set.minutiae[1].flow[size_t(k)] = k % 3 ? std::uint8_t(kFlowLevels - 1 - k % kFlowLevels) : kFlowUnknown;
+    }
+    const auto bytes = IsoRecord::write(set);
+    const std::size_t flowBytes = 2u * kFlowSamples / 2;
+    EXPECT_EQ(bytes.size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u + 4u + flowBytes);
+    MinutiaeSet back;
+    ASSERT_EQ(IsoRecord::read(bytes.data(), bytes.size(), back), Status::Ok);
+    ASSERT_EQ(back.minutiae.size(), 2u);
+    EXPECT_EQ(back.minutiae[0].flow, set.minutiae[0].flow);
+    EXPECT_EQ(back.minutiae[1].flow, set.minutiae[1].flow);
+    EXPECT_EQ(back.minutiae[1].period, 105) << "both blocks are read";
+
+    // The flow block one byte short (lengths of the block and of the extended data adjusted).
+    auto shortened = bytes;
+    shortened.pop_back();
+    const std::size_t blockLength = 4 + flowBytes - 1, extended = 4 + 2 + blockLength;
+    const std::size_t at = 24 + 4 + 2 * 6;
+    shortened[at] = std::uint8_t(extended >> 8), shortened[at + 1] = std::uint8_t(extended);
+    shortened[at + 2 + 4 + 2 + 2] = std::uint8_t(blockLength >> 8), shortened[at + 2 + 4 + 2 + 3] = std::uint8_t(blockLength);
+    shortened[11] = std::uint8_t(shortened.size());
+    shortened[10] = std::uint8_t(shortened.size() >> 8);
+    ASSERT_EQ(IsoRecord::read(shortened.data(), shortened.size(), back), Status::Ok);
+    for (const Minutia &m : back.minutiae)
+        EXPECT_EQ(m.flow, Minutia::filledUnknown());
+    EXPECT_EQ(back.minutiae[0].period, 62);
+
+    // A set without any known sample writes no block: records of other extractors stay as they were.
+    for (Minutia &m : set.minutiae)
+        m.flow = Minutia::filledUnknown();
+    EXPECT_EQ(IsoRecord::write(set).size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u);
+}

@@ -40,7 +40,7 @@ Counts runProtocol(const std::vector<std::pair<int, Template>> &templates)
 } // namespace
 
 // Each real set at the fixed operating point: a broken matcher either stops matching genuine
-// pairs or starts matching impostors. Today 266, 230 and 192 of the 280 genuine pairs match
+// pairs or starts matching impostors. Today 272, 249 and 212 of the 280 genuine pairs match
 // with our templates (244, 197 and 208 with the other extractor's) and no impostor does; the
 // bounds leave room for small changes of the engine, not for a broken one.
 struct RealSet {
@@ -85,8 +85,8 @@ TEST_P(VerifierOnRealSet, MatchesMostGenuinePairsAndNoImpostors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, VerifierOnRealSet,
-                         ::testing::Values(RealSet{"fvc2002-db1b", 240, 200}, RealSet{"fvc2002-db3b", 200, 160},
-                                           RealSet{"fvc2004-db2b", 160, 170}),
+                         ::testing::Values(RealSet{"fvc2002-db1b", 255, 200}, RealSet{"fvc2002-db3b", 225, 160},
+                                           RealSet{"fvc2004-db2b", 185, 170}),
                          [](const auto &testInfo) {
                              std::string name = testInfo.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');

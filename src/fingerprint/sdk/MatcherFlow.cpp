@@ -1,0 +1,174 @@
+#include "fingerprint/sdk/MatcherStages.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+#if FP_MATCHER_WIDE
+#include <immintrin.h>
+#endif
+
+namespace fpsdk::matching {
+
+namespace {
+
+// Fewer known samples than this in common say little: such a pair keeps kUnknownWeight.
+constexpr int kMinKnown = 8;
+// About what a pair of one finger and one of a chance pair average between them.
+constexpr float kUnknownWeight = 0.8f;
+constexpr int kUnit = 127; // the table's 1
+
+// cos(2 x orientation difference) in units of kUnit, by the difference in levels (mod
+// kFlowLevels); the unused 16th entry is 0.
+struct AgreementTable {
+    alignas(16) std::array<std::int8_t, 16> v{};
+    AgreementTable()
+    {
+        for (int d = 0; d < kFlowLevels; ++d)
+            v[size_t(d)] = std::int8_t(std::lround(kUnit * std::cos(2.0 * kPi * d / kFlowLevels)));
+    }
+};
+const AgreementTable &table()
+{
+    static const AgreementTable t;
+    return t;
+}
+
+struct FlowSum {
+    int sum = 0;
+    int known = 0;
+};
+
+FlowSum flowSumPortable(const std::uint8_t *a, const std::uint8_t *b)
+{
+    const auto &t = table().v;
+    FlowSum s;
+    for (int k = 0; k < kFlowSamples; ++k) {
+        if (a[k] == kFlowUnknown || b[k] == kFlowUnknown)
+            continue;
+        int d = a[k] - b[k];
+        if (d < 0)
+            d += kFlowLevels;
+        s.sum += t[size_t(d)];
+        ++s.known;
+    }
+    return s;
+}
+
+// The weight of a pair from its samples' sum: 1 where the flows agree fully, falling to 0
+// where they agree no better than half way (mean cos 0.5, 30 degrees apart on average).
+float weight(FlowSum s)
+{
+    if (s.known < kMinKnown)
+        return kUnknownWeight;
+    const float mean = float(s.sum) / float(kUnit * s.known);
+    return std::clamp(2.0f * mean - 1.0f, 0.0f, 1.0f);
+}
+
+template <typename Sum>
+std::size_t weigh(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found, Sum sum)
+{
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < found; ++k) {
+        const int i = int(keys[k] >> 16 & 0xffff), j = int(keys[k] & 0xffff);
+        const float s = keySimilarity(keys[k]) * weight(sum(A.flow(i), B.flow(j)));
+        if (!(s > 0))
+            continue;
+        keys[kept] = pairKey(s, i, j);
+        bins[kept] = std::uint16_t(binOf(s));
+        ++kept;
+    }
+    return kept;
+}
+
+#if FP_MATCHER_WIDE
+static_assert(CylinderSet::kFlowStride == 64 && kFlowSamples <= 64);
+FP_AVX2_TARGET [[gnu::always_inline]] inline FlowSum flowSumAvx2(const std::uint8_t *a, const std::uint8_t *b, __m256i lookup)
+{
+    const __m256i unknown = _mm256_set1_epi8(char(kFlowUnknown));
+    const __m256i levels = _mm256_set1_epi8(kFlowLevels);
+    __m256i pairs = _mm256_setzero_si256();
+    int known = 0;
+    for (int h = 0; h < CylinderSet::kFlowStride; h += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + h));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + h));
+        const __m256i out = _mm256_or_si256(_mm256_cmpeq_epi8(va, unknown), _mm256_cmpeq_epi8(vb, unknown));
+        __m256i d = _mm256_sub_epi8(va, vb);
+        d = _mm256_add_epi8(d, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), d), levels));
+        const __m256i v = _mm256_andnot_si256(out, _mm256_shuffle_epi8(lookup, d));
+        pairs = _mm256_add_epi16(pairs, _mm256_maddubs_epi16(_mm256_set1_epi8(1), v));
+        known += std::popcount(~std::uint32_t(_mm256_movemask_epi8(out)));
+    }
+    const __m256i quads = _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+    return {_mm_cvtsi128_si32(s), known};
+}
+
+// Eight keys at a time: their samples' sums one by one, then weight, new key and bin together,
+// by the same float operations as weight() and pairKey() in the same order.
+FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
+{
+    const __m256i lookup = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table().v.data())));
+    std::size_t kept = 0, k = 0;
+    alignas(32) std::array<int, 8> sums, knowns;
+    alignas(32) std::array<float, 8> similarity;
+    alignas(32) std::array<std::uint32_t, 8> high;
+    alignas(32) std::array<int, 8> bin;
+    for (; k + 8 <= found; k += 8) {
+        for (size_t l = 0; l < 8; ++l) {
+            const std::uint64_t key = keys[k + l];
+            const FlowSum f = flowSumAvx2(A.flow(int(key >> 16 & 0xffff)), B.flow(int(key & 0xffff)), lookup);
+            sums[l] = f.sum;
+            knowns[l] = f.known;
+            similarity[l] = keySimilarity(key);
+        }
+        const __m256i known = _mm256_load_si256(reinterpret_cast<const __m256i *>(knowns.data()));
+        const __m256 mean = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i *>(sums.data()))),
+                                          _mm256_cvtepi32_ps(_mm256_mullo_epi32(known, _mm256_set1_epi32(kUnit))));
+        __m256 w = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), mean), _mm256_set1_ps(1.0f));
+        w = _mm256_min_ps(_mm256_max_ps(w, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
+        const __m256 few = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kMinKnown), known));
+        w = _mm256_blendv_ps(w, _mm256_set1_ps(kUnknownWeight), few);
+        const __m256 s = _mm256_mul_ps(_mm256_load_ps(similarity.data()), w);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(high.data()), _mm256_sub_epi32(_mm256_set1_epi32(-1), _mm256_castps_si256(s)));
+        const __m256i last = _mm256_set1_epi32(kBins - 1);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(bin.data()),
+                           _mm256_sub_epi32(last, _mm256_min_epi32(last, _mm256_cvttps_epi32(_mm256_mul_ps(s, _mm256_set1_ps(float(kBins)))))));
+        const unsigned keep = unsigned(_mm256_movemask_ps(_mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ)));
+        for (size_t l = 0; l < 8; ++l) {
+            keys[kept] = std::uint64_t(high[l]) << 32 | (keys[k + l] & 0xffffffffu);
+            bins[kept] = std::uint16_t(bin[l]);
+            kept += keep >> l & 1;
+        }
+    }
+    for (; k < found; ++k) {
+        const std::uint64_t key = keys[k];
+        const int i = int(key >> 16 & 0xffff), j = int(key & 0xffff);
+        const float s = keySimilarity(key) * weight(flowSumAvx2(A.flow(i), B.flow(j), lookup));
+        if (!(s > 0))
+            continue;
+        keys[kept] = pairKey(s, i, j);
+        bins[kept] = std::uint16_t(binOf(s));
+        ++kept;
+    }
+    return kept;
+}
+#endif
+
+} // namespace
+
+std::size_t weighByFlow(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
+{
+    if (!A.hasFlow() || !B.hasFlow())
+        return found;
+#if FP_MATCHER_WIDE
+    if (wideInstructions().avx2)
+        return weighAvx2(A, B, keys, bins, found);
+#endif
+    return weigh(A, B, keys, bins, found, flowSumPortable);
+}
+
+} // namespace fpsdk::matching
