@@ -228,11 +228,18 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         cs.m_periods.push_back(float(0.1 * set.minutiae[i].period * std::sqrt(sx * sy)));
         cs.m_flow.insert(cs.m_flow.end(), set.minutiae[i].flow.begin(), set.minutiae[i].flow.end());
         cs.m_flow.insert(cs.m_flow.end(), kFlowStride - kFlowSamples, kFlowUnknown);
+        std::uint64_t known = 0;
+        for (int k = 0; k < kFlowSamples; ++k)
+            known |= std::uint64_t(set.minutiae[i].flow[size_t(k)] != kFlowUnknown) << k;
+        cs.m_flowKnown.push_back(known);
     }
     // A record without flow samples (another extractor's, or an older one of ours) is matched
     // without them.
     if (std::all_of(cs.m_flow.begin(), cs.m_flow.end(), [](std::uint8_t v) { return v == kFlowUnknown; }))
+    {
         cs.m_flow.clear();
+        cs.m_flowKnown.clear();
+    }
     const size_t padded = (cs.m_points.size() + 15) / 16 * 16;
     Columns &col = cs.m_columns;
     for (auto *v : {&col.x, &col.y, &col.cosA, &col.sinA})

@@ -59,6 +59,8 @@ public:
     static constexpr int kFlowStride = 64;
     bool hasFlow() const { return !m_flow.empty(); }
     const std::uint8_t *flow(int i) const { return m_flow.data() + std::size_t(i) * kFlowStride; }
+    // Which of those samples are known, one bit each (sample k is bit k).
+    std::uint64_t flowKnown(int i) const { return m_flowKnown[std::size_t(i)]; }
 
     // The same minutiae column by column, for comparing many at once: each array holds
     // points().size() values and is padded with zeros to a whole number of blocks of 16.
@@ -73,6 +75,7 @@ private:
     std::vector<Point> m_points;       // matching minutiae positions and angles
     std::vector<float> m_periods;
     std::vector<std::uint8_t> m_flow;
+    std::vector<std::uint64_t> m_flowKnown;
     Columns m_columns;
     int m_minutiae = 0;
     int m_minValidCount = 0;

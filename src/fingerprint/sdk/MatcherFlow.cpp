@@ -20,15 +20,21 @@ constexpr float kUnknownWeight = 0.8f;
 constexpr int kUnit = 127; // the table's 1
 
 // cos(2 x orientation difference) in units of kUnit, by the difference in levels (mod
-// kFlowLevels); the unused 16th entry is 0.
+// kFlowLevels); the unused 16th entry is 0. And the same by both levels (the low four bits of
+// each, 15 for an unknown sample, whose row and column are 0), for the portable form.
 struct AgreementTable {
     alignas(16) std::array<std::int8_t, 16> v{};
+    std::array<std::int8_t, 16 * 16> byLevels{};
     AgreementTable()
     {
         for (int d = 0; d < kFlowLevels; ++d)
             v[size_t(d)] = std::int8_t(std::lround(kUnit * std::cos(2.0 * kPi * d / kFlowLevels)));
+        for (int a = 0; a < kFlowLevels; ++a)
+            for (int b = 0; b < kFlowLevels; ++b)
+                byLevels[size_t(a * 16 + b)] = v[size_t((a - b + kFlowLevels) % kFlowLevels)];
     }
 };
+static_assert((kFlowUnknown & 15) == 15 && kFlowLevels < 16);
 const AgreementTable &table()
 {
     static const AgreementTable t;
@@ -40,19 +46,15 @@ struct FlowSum {
     int known = 0;
 };
 
-FlowSum flowSumPortable(const std::uint8_t *a, const std::uint8_t *b)
+FlowSum flowSumPortable(const CylinderSet &A, int i, const CylinderSet &B, int j)
 {
-    const auto &t = table().v;
+    const auto &t = table().byLevels;
+    const std::uint8_t *a = A.flow(i), *b = B.flow(j);
     FlowSum s;
-    for (int k = 0; k < kFlowSamples; ++k) {
-        if (a[k] == kFlowUnknown || b[k] == kFlowUnknown)
-            continue;
-        int d = a[k] - b[k];
-        if (d < 0)
-            d += kFlowLevels;
-        s.sum += t[size_t(d)];
-        ++s.known;
-    }
+    // Unknown samples look up 0: no branch on whether a sample is known (unpredictable).
+    for (int k = 0; k < kFlowSamples; ++k)
+        s.sum += t[size_t((a[k] & 15) << 4 | (b[k] & 15))];
+    s.known = std::popcount(A.flowKnown(i) & B.flowKnown(j));
     return s;
 }
 
@@ -72,7 +74,7 @@ std::size_t weigh(const CylinderSet &A, const CylinderSet &B, std::uint64_t *key
     std::size_t kept = 0;
     for (std::size_t k = 0; k < found; ++k) {
         const int i = int(keys[k] >> 16 & 0xffff), j = int(keys[k] & 0xffff);
-        const float s = keySimilarity(keys[k]) * weight(sum(A.flow(i), B.flow(j)));
+        const float s = keySimilarity(keys[k]) * weight(sum(A, i, B, j));
         if (!(s > 0))
             continue;
         keys[kept] = pairKey(s, i, j);
