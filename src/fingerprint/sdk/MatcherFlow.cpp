@@ -68,19 +68,23 @@ float weight(FlowSum s)
     return std::clamp(2.0f * mean - 1.0f, 0.0f, 1.0f);
 }
 
-template <typename Sum>
-std::size_t weigh(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found, Sum sum)
+// Writes the pair of `key` with its similarity weighed at position `kept` unless none is left;
+// returns where the next pair goes.
+inline std::size_t keepWeighed(std::uint64_t *keys, std::uint16_t *bins, std::size_t kept, std::uint64_t key, float w)
+{
+    const float s = keySimilarity(key) * w;
+    if (!(s > 0))
+        return kept;
+    keys[kept] = pairKey(s, int(key >> 16 & 0xffff), int(key & 0xffff));
+    bins[kept] = std::uint16_t(binOf(s));
+    return kept + 1;
+}
+
+std::size_t weighPortable(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
 {
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < found; ++k) {
-        const int i = int(keys[k] >> 16 & 0xffff), j = int(keys[k] & 0xffff);
-        const float s = keySimilarity(keys[k]) * weight(sum(A, i, B, j));
-        if (!(s > 0))
-            continue;
-        keys[kept] = pairKey(s, i, j);
-        bins[kept] = std::uint16_t(binOf(s));
-        ++kept;
-    }
+    for (std::size_t k = 0; k < found; ++k)
+        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumPortable(A, int(keys[k] >> 16 & 0xffff), B, int(keys[k] & 0xffff))));
     return kept;
 }
 
@@ -146,16 +150,8 @@ FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B,
             kept += keep >> l & 1;
         }
     }
-    for (; k < found; ++k) {
-        const std::uint64_t key = keys[k];
-        const int i = int(key >> 16 & 0xffff), j = int(key & 0xffff);
-        const float s = keySimilarity(key) * weight(flowSumAvx2(A.flow(i), B.flow(j), lookup));
-        if (!(s > 0))
-            continue;
-        keys[kept] = pairKey(s, i, j);
-        bins[kept] = std::uint16_t(binOf(s));
-        ++kept;
-    }
+    for (; k < found; ++k)
+        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumAvx2(A.flow(int(keys[k] >> 16 & 0xffff)), B.flow(int(keys[k] & 0xffff)), lookup)));
     return kept;
 }
 #endif
@@ -170,7 +166,7 @@ std::size_t weighByFlow(const CylinderSet &A, const CylinderSet &B, std::uint64_
     if (wideInstructions().avx2)
         return weighAvx2(A, B, keys, bins, found);
 #endif
-    return weigh(A, B, keys, bins, found, flowSumPortable);
+    return weighPortable(A, B, keys, bins, found);
 }
 
 } // namespace fpsdk::matching

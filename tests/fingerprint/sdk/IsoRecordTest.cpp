@@ -203,15 +203,26 @@ TEST(IsoRecord, WideImagesReadBackAfterWriting)
     EXPECT_EQ(back.minutiae[0].x, 0x3fff);
 }
 
-// Our records carry each minutia's ridge period in a block of their own, which other readers
-// skip; a block that does not fit the minutiae is skipped too, and the record still loads.
-TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
+namespace {
+
+// Two minutiae with ridge periods of 6.2 and 10.5 px.
+MinutiaeSet twoMinutiaeWithPeriods()
 {
     MinutiaeSet set;
     set.width = 300;
     set.height = 300;
     set.minutiae.push_back({10, 20, 0.5, MinutiaType::RidgeEnding, 60, 62});
     set.minutiae.push_back({110, 120, 1.5, MinutiaType::Bifurcation, 70, 105});
+    return set;
+}
+
+} // namespace
+
+// Our records carry each minutia's ridge period in a block of their own, which other readers
+// skip; a block that does not fit the minutiae is skipped too, and the record still loads.
+TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
+{
+    MinutiaeSet set = twoMinutiaeWithPeriods();
     const auto bytes = IsoRecord::write(set);
     EXPECT_EQ(bytes.size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u);
     MinutiaeSet back;
@@ -237,11 +248,7 @@ TEST(IsoRecord, RidgePeriodsTravelInTheirOwnBlock)
 // ones marked; a record whose block does not fit its minutiae still loads, without the flow.
 TEST(IsoRecord, RidgeFlowTravelsInItsOwnBlock)
 {
-    MinutiaeSet set;
-    set.width = 300;
-    set.height = 300;
-    set.minutiae.push_back({10, 20, 0.5, MinutiaType::RidgeEnding, 60, 62});
-    set.minutiae.push_back({110, 120, 1.5, MinutiaType::Bifurcation, 70, 105});
+    MinutiaeSet set = twoMinutiaeWithPeriods();
     for (int k = 0; k < kFlowSamples; ++k) {
         set.minutiae[0].flow[size_t(k)] = std::uint8_t(k % kFlowLevels);
         set.minutiae[1].flow[size_t(k)] = k % 3 ? std::uint8_t(kFlowLevels - 1 - k % kFlowLevels) : kFlowUnknown;
