@@ -235,8 +235,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
     }
     // A record without flow samples (another extractor's, or an older one of ours) is matched
     // without them.
-    if (std::all_of(cs.m_flow.begin(), cs.m_flow.end(), [](std::uint8_t v) { return v == kFlowUnknown; }))
-    {
+    if (std::all_of(cs.m_flow.begin(), cs.m_flow.end(), [](std::uint8_t v) { return v == kFlowUnknown; })) {
         cs.m_flow.clear();
         cs.m_flowKnown.clear();
     }

@@ -70,7 +70,6 @@ float localSimilarity(const BitCounts &c)
     return 1.0f - r[size_t(c.nx)] / (r[size_t(c.na)] + r[size_t(c.nb)]);
 }
 
-
 // Turned by more than 70 degrees: not the same minutia. The pairs that align two impressions
 // of one finger in the sample sets turn by under 50 degrees in 99 comparisons of 100.
 const float kMinPairCos = float(std::cos(kPi * 7 / 18));
