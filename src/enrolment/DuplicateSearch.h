@@ -40,11 +40,14 @@ public:
     int lastShortlisted() const { return m_lastShortlisted; }
 
     // Stricter than the kiosk's: a duplicate is refused only when the same finger is plain,
-    // not on the chance agreement the kiosk's threshold still lets through now and then.
+    // not on the chance agreement the kiosk's threshold still lets through now and then. Other
+    // fingers of the real sample sets score at most 0.27, so 0.374 keeps a margin of 0.1 above them.
     static double threshold();
-    static constexpr double kStricterThanKiosk = 1.2;
-    // The first round's bar, as a share of the kiosk's threshold.
-    static constexpr double kShortlistShare = 0.5;
+    static constexpr double kStricterThanKiosk = 1.1;
+    // The first round's bar, as a share of the kiosk's threshold. One impression against one
+    // compares what the two happen to share: the same finger's lowest first-round score on the
+    // real sample sets is 0.13 (a faint, creased finger), while 5 % of other fingers reach 0.12.
+    static constexpr double kShortlistShare = 0.35;
 
 private:
     struct Entry

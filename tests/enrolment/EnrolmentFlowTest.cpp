@@ -349,6 +349,34 @@ TEST(DuplicateSearch, FindsTheFingerInAnyShareOfALargeCompany)
     }
 }
 
+// The first round compares one stored impression with one new one. A faint finger crossed by
+// creases (FVC2004 DB2 finger 107) shares little between its first impression and its fullest
+// later one (0.13 where the kiosk wants 0.34), yet registered again it must be found.
+TEST(DuplicateSearch, FindsAFaintFingerWhoseImpressionsShareLittle)
+{
+    if (printsDir().isEmpty())
+        GTEST_SKIP() << "the real fingerprint sets are not beside the repository";
+    auto record = [](int finger, int impression) {
+        fpsdk::RawSample raw;
+        fpsdk::RawSample::fromFile(
+            QStringLiteral("%1/fvc2004-db2b/%2_%3.png").arg(printsDir()).arg(finger).arg(impression), 500, raw);
+        return enrolment::ImpressionCheck::check(raw).fingerTemplate.exportBytes();
+    };
+    QList<PayrollAdministration::RegisteredImpression> company;
+    for (int finger = 101; finger <= 110; ++finger)
+        for (int k : {1, 2, 3})
+            company << PayrollAdministration::RegisteredImpression{QString::number(finger), 2, record(finger, k)};
+    QList<fpsdk::Template> again;
+    for (int k : {4, 5, 6}) {
+        fpsdk::Template t;
+        ASSERT_TRUE(fpsdk::isOk(t.importBytes(record(107, k))));
+        again << t;
+    }
+    const auto found = enrolment::DuplicateSearch(company).find(again, QStringLiteral("newcomer"));
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(found.empNum, QStringLiteral("107"));
+}
+
 TEST(LibfprintEnrolment, AFingerRegistersThroughTheVirtualImageDriver)
 {
     if (printsDir().isEmpty())

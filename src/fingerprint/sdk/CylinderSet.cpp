@@ -226,16 +226,17 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
         cs.m_periods.push_back(float(0.1 * set.minutiae[i].period * std::sqrt(sx * sy)));
-        cs.m_flow.insert(cs.m_flow.end(), set.minutiae[i].flow.begin(), set.minutiae[i].flow.end());
-        cs.m_flow.insert(cs.m_flow.end(), kFlowStride - kFlowSamples, kFlowUnknown);
         std::uint64_t known = 0;
-        for (int k = 0; k < kFlowSamples; ++k)
-            known |= std::uint64_t(set.minutiae[i].flow[size_t(k)] != kFlowUnknown) << k;
+        for (int k = 0; k < kFlowStride; ++k) {
+            const std::uint8_t v = k < kFlowSamples ? set.minutiae[i].flowSample(k) : kFlowUnknown;
+            cs.m_flow.push_back(v);
+            known |= std::uint64_t(v != kFlowUnknown) << k;
+        }
         cs.m_flowKnown.push_back(known);
     }
     // A record without flow samples (another extractor's, or an older one of ours) is matched
     // without them.
-    if (std::all_of(cs.m_flow.begin(), cs.m_flow.end(), [](std::uint8_t v) { return v == kFlowUnknown; })) {
+    if (std::all_of(cs.m_flowKnown.begin(), cs.m_flowKnown.end(), [](std::uint64_t known) { return known == 0; })) {
         cs.m_flow.clear();
         cs.m_flowKnown.clear();
     }

@@ -15,12 +15,9 @@ constexpr std::size_t kMinutiaSize = 6;
 // Extended data block of our own (type codes from 0x0100 on are the vendors'): one byte a
 // minutia, its ridge period in tenths of a pixel. Readers that do not know it skip it.
 constexpr unsigned kPeriodBlock = 0x4452;
-// A second block of our own: each minutia's ridge flow samples (Minutia::flow), two to a byte
-// (the first in the high half), 15 for an unknown one.
+// A second block of our own: each minutia's ridge flow samples as Minutia::flow holds them, two to
+// a byte (the first in the high half), 15 for an unknown one.
 constexpr unsigned kFlowBlock = 0x4453;
-constexpr std::size_t kFlowBytes = (kFlowSamples + 1) / 2;
-constexpr int kFlowUnknownNibble = 15;
-static_assert(kFlowLevels <= kFlowUnknownNibble);
 constexpr int kMinPeriod = 30; // 3 px: no finger's ridges lie closer at 500 dpi
 constexpr int kMaxPeriod = 200;
 
@@ -160,16 +157,9 @@ Status IsoRecord::read(const std::uint8_t *data, std::size_t size, MinutiaeSet &
             } else if (blockType == kFlowBlock && blockLength == 4 + std::size_t(count) * kFlowBytes) {
                 // Every nibble is a level or unknown: nothing here can be out of range.
                 for (int i = 0; i < count; ++i) {
-                    std::array<std::uint8_t, kFlowSamples> flow;
-                    for (std::size_t k = 0; k < kFlowSamples; k += 2) {
-                        const int b = r.u8();
-                        flow[k] = std::uint8_t(b >> 4);
-                        if (k + 1 < kFlowSamples)
-                            flow[k + 1] = std::uint8_t(b & 15);
-                    }
-                    for (auto &v : flow)
-                        if (v == kFlowUnknownNibble)
-                            v = kFlowUnknown;
+                    std::array<std::uint8_t, kFlowBytes> flow;
+                    for (auto &b : flow)
+                        b = r.u8();
                     if (std::size_t(i) < minutiae.size())
                         minutiae[size_t(i)].flow = flow;
                 }
@@ -196,9 +186,7 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
     const bool periods = count > 0
         && std::all_of(set.minutiae.begin(), set.minutiae.begin() + long(count),
                        [](const Minutia &m) { return m.period >= kMinPeriod && m.period <= kMaxPeriod; });
-    const bool hasFlow = std::any_of(set.minutiae.begin(), set.minutiae.begin() + long(count), [](const Minutia &m) {
-        return std::any_of(m.flow.begin(), m.flow.end(), [](std::uint8_t v) { return v != kFlowUnknown; });
-    });
+    const bool hasFlow = std::any_of(set.minutiae.begin(), set.minutiae.begin() + long(count), [](const Minutia &m) { return m.hasFlow(); });
     const std::size_t extended = (periods ? 4 + count : 0) + (hasFlow ? 4 + count * kFlowBytes : 0);
     const std::size_t total = kHeaderSize + kViewHeaderSize + count * kMinutiaSize + 2 + extended;
     std::vector<std::uint8_t> out;
@@ -239,12 +227,8 @@ std::vector<std::uint8_t> IsoRecord::write(const MinutiaeSet &set)
     if (hasFlow) {
         put16(out, kFlowBlock);
         put16(out, unsigned(4 + count * kFlowBytes));
-        auto nibble = [](std::uint8_t v) { return v < kFlowLevels ? unsigned(v) : unsigned(kFlowUnknownNibble); };
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto &flow = set.minutiae[i].flow;
-            for (std::size_t k = 0; k < kFlowSamples; k += 2)
-                out.push_back(std::uint8_t(nibble(flow[k]) << 4 | (k + 1 < kFlowSamples ? nibble(flow[k + 1]) : kFlowUnknownNibble)));
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            out.insert(out.end(), set.minutiae[i].flow.begin(), set.minutiae[i].flow.end());
     }
     return out;
 }

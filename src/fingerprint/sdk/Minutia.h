@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace fpsdk {
 constexpr int kFlowSamples = 56;
 constexpr int kFlowLevels = 15;
 constexpr std::uint8_t kFlowUnknown = 0xff; // off the finger, or where the flow is unclear
+constexpr int kFlowBytes = kFlowSamples / 2;   // two samples a byte
+static_assert(kFlowSamples % 2 == 0);
 
 enum class MinutiaType : int { Other = 0, RidgeEnding = 1, Bifurcation = 2 };
 
@@ -26,14 +29,29 @@ struct Minutia {
     // Ridge period around the minutia in tenths of a pixel of the set's resolution; 0 unknown
     // (records of other extractors carry none).
     int period = 0;
-    // Ridge orientation around it (0 .. kFlowLevels - 1, or kFlowUnknown); all unknown where the
-    // record had none (records of other extractors, or stored before the flow was).
-    std::array<std::uint8_t, kFlowSamples> flow = filledUnknown();
+    // Ridge orientation around it, two samples a byte as the record holds them (the first in
+    // the high half, 15 for an unknown one); all unknown where the record had none (records of
+    // other extractors, or stored before the flow was). Packed: a registered company's minutiae
+    // are many.
+    std::array<std::uint8_t, kFlowBytes> flow = allUnknown();
 
-    static std::array<std::uint8_t, kFlowSamples> filledUnknown()
+    // Sample k: 0 .. kFlowLevels - 1, or kFlowUnknown.
+    std::uint8_t flowSample(int k) const
     {
-        std::array<std::uint8_t, kFlowSamples> a;
-        a.fill(kFlowUnknown);
+        const int v = k % 2 ? flow[std::size_t(k / 2)] & 15 : flow[std::size_t(k / 2)] >> 4;
+        return v < kFlowLevels ? std::uint8_t(v) : kFlowUnknown;
+    }
+    void setFlowSample(int k, std::uint8_t value)
+    {
+        const unsigned v = value < kFlowLevels ? value : 15u;
+        std::uint8_t &b = flow[std::size_t(k / 2)];
+        b = std::uint8_t(k % 2 ? (b & 0xf0u) | v : (b & 0x0fu) | v << 4);
+    }
+    bool hasFlow() const { return flow != allUnknown(); }
+    static std::array<std::uint8_t, kFlowBytes> allUnknown()
+    {
+        std::array<std::uint8_t, kFlowBytes> a;
+        a.fill(0xff);
         return a;
     }
 };

@@ -31,13 +31,13 @@ void describe(const OrientationField &field, const Segmentation &area, std::vect
                 const double x = m.x + kRadius[ring] * std::cos(a), y = m.y + kRadius[ring] * std::sin(a);
                 const int px = int(std::lround(x)), py = int(std::lround(y));
                 if (!area.isForeground(px, py) || field.coherenceAt(px, py) < kMinCoherence) {
-                    m.flow[k] = kFlowUnknown;
+                    m.setFlowSample(int(k), kFlowUnknown);
                     continue;
                 }
                 double relative = std::fmod(double(field.angleAt(float(x), float(y))) - m.angle, kPi);
                 if (relative < 0)
                     relative += kPi;
-                m.flow[k] = std::uint8_t(int(std::lround(relative / kPi * kFlowLevels)) % kFlowLevels);
+                m.setFlowSample(int(k), std::uint8_t(int(std::lround(relative / kPi * kFlowLevels)) % kFlowLevels));
             }
     }
 }

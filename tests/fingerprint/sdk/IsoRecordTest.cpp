@@ -250,17 +250,19 @@ TEST(IsoRecord, RidgeFlowTravelsInItsOwnBlock)
 {
     MinutiaeSet set = twoMinutiaeWithPeriods();
     for (int k = 0; k < kFlowSamples; ++k) {
-        set.minutiae[0].flow[size_t(k)] = std::uint8_t(k % kFlowLevels);
-        set.minutiae[1].flow[size_t(k)] = k % 3 ? std::uint8_t(kFlowLevels - 1 - k % kFlowLevels) : kFlowUnknown;
+        set.minutiae[0].setFlowSample(k, std::uint8_t(k % kFlowLevels));
+        set.minutiae[1].setFlowSample(k, k % 3 ? std::uint8_t(kFlowLevels - 1 - k % kFlowLevels) : kFlowUnknown);
     }
     const auto bytes = IsoRecord::write(set);
-    const std::size_t flowBytes = 2u * kFlowSamples / 2;
+    const std::size_t flowBytes = 2u * kFlowBytes;
     EXPECT_EQ(bytes.size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u + 4u + flowBytes);
     MinutiaeSet back;
     ASSERT_EQ(IsoRecord::read(bytes.data(), bytes.size(), back), Status::Ok);
     ASSERT_EQ(back.minutiae.size(), 2u);
-    EXPECT_EQ(back.minutiae[0].flow, set.minutiae[0].flow);
-    EXPECT_EQ(back.minutiae[1].flow, set.minutiae[1].flow);
+    for (int k = 0; k < kFlowSamples; ++k) {
+        EXPECT_EQ(back.minutiae[0].flowSample(k), k % kFlowLevels);
+        EXPECT_EQ(back.minutiae[1].flowSample(k), k % 3 ? kFlowLevels - 1 - k % kFlowLevels : kFlowUnknown);
+    }
     EXPECT_EQ(back.minutiae[1].period, 105) << "both blocks are read";
 
     // The flow block one byte short (lengths of the block and of the extended data adjusted).
@@ -274,11 +276,11 @@ TEST(IsoRecord, RidgeFlowTravelsInItsOwnBlock)
     shortened[10] = std::uint8_t(shortened.size() >> 8);
     ASSERT_EQ(IsoRecord::read(shortened.data(), shortened.size(), back), Status::Ok);
     for (const Minutia &m : back.minutiae)
-        EXPECT_EQ(m.flow, Minutia::filledUnknown());
+        EXPECT_FALSE(m.hasFlow());
     EXPECT_EQ(back.minutiae[0].period, 62);
 
     // A set without any known sample writes no block: records of other extractors stay as they were.
     for (Minutia &m : set.minutiae)
-        m.flow = Minutia::filledUnknown();
+        m.flow = Minutia::allUnknown();
     EXPECT_EQ(IsoRecord::write(set).size(), 24u + 4u + 2u * 6u + 2u + 4u + 2u);
 }

@@ -28,7 +28,7 @@ protected:
     {
         for (Minutia &m : set.minutiae)
             for (int k = 0; k < kFlowSamples; ++k)
-                m.flow[size_t(k)] = flow(k);
+                m.setFlowSample(k, flow(k));
         return set;
     }
     static double score(const MinutiaeSet &a, const MinutiaeSet &b)
