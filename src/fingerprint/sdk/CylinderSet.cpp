@@ -145,6 +145,8 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
     const double reach = kRadius + 3 * kSigmaS;
     const double spatialNorm = 1.0 / (kSigmaS * std::sqrt(2 * kPi));
     const int totalCells = kCells * kCells;
+    cs.m_flow.reserve(all.size() * kFlowStride);
+    cs.m_flowKnown.reserve(all.size());
 
     for (size_t i = 0; i < all.size(); ++i) {
         const Point &m = all[i];
