@@ -304,18 +304,21 @@ bool feedVirtualImage(const QString &socketPath, const fpsdk::GreyImage &image)
     return ok;
 }
 
+// The record registration stores for a picture of the real sets (empty when the checks refuse it).
+QByteArray registrationRecord(const char *set, int finger, int impression)
+{
+    fpsdk::RawSample raw;
+    fpsdk::RawSample::fromFile(QStringLiteral("%1/%2/%3_%4.png").arg(printsDir(), QLatin1String(set)).arg(finger).arg(impression), 500, raw);
+    return enrolment::ImpressionCheck::check(raw).fingerTemplate.exportBytes();
+}
+
 // A company large enough that the search shares its fingers among the cores: the one finger
 // registered twice is found wherever it stands, and an unregistered finger is taken for nobody's.
 TEST(DuplicateSearch, FindsTheFingerInAnyShareOfALargeCompany)
 {
     if (printsDir().isEmpty())
         GTEST_SKIP() << "the real fingerprint sets are not beside the repository";
-    auto record = [](int finger, int impression) {
-        fpsdk::RawSample raw;
-        fpsdk::RawSample::fromFile(
-            QStringLiteral("%1/fvc2002-db1b/%2_%3.png").arg(printsDir()).arg(finger).arg(impression), 500, raw);
-        return enrolment::ImpressionCheck::check(raw).fingerTemplate.exportBytes();
-    };
+    auto record = [](int finger, int impression) { return registrationRecord("fvc2002-db1b", finger, impression); };
     QList<QByteArray> others;
     for (int finger = 103; finger <= 110; ++finger)
         others << record(finger, 1);
@@ -356,12 +359,7 @@ TEST(DuplicateSearch, FindsAFaintFingerWhoseImpressionsShareLittle)
 {
     if (printsDir().isEmpty())
         GTEST_SKIP() << "the real fingerprint sets are not beside the repository";
-    auto record = [](int finger, int impression) {
-        fpsdk::RawSample raw;
-        fpsdk::RawSample::fromFile(
-            QStringLiteral("%1/fvc2004-db2b/%2_%3.png").arg(printsDir()).arg(finger).arg(impression), 500, raw);
-        return enrolment::ImpressionCheck::check(raw).fingerTemplate.exportBytes();
-    };
+    auto record = [](int finger, int impression) { return registrationRecord("fvc2004-db2b", finger, impression); };
     QList<PayrollAdministration::RegisteredImpression> company;
     for (int finger = 101; finger <= 110; ++finger)
         for (int k : {1, 2, 3})
