@@ -227,6 +227,7 @@ CylinderSet CylinderSet::build(const MinutiaeSet &set)
         }
         cs.m_cylinders.push_back(cyl);
         cs.m_points.push_back(m);
+        cs.m_types.push_back(std::uint8_t(set.minutiae[i].type));
         cs.m_periods.push_back(float(0.1 * set.minutiae[i].period * std::sqrt(sx * sy)));
         std::uint64_t known = 0;
         for (int k = 0; k < kFlowStride; ++k) {

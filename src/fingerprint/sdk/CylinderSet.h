@@ -53,6 +53,8 @@ public:
     const std::vector<Point> &points() const { return m_points; }
     // Ridge period around each of points() in pixels at 500 dpi; 0 where the record had none.
     const std::vector<float> &periods() const { return m_periods; }
+    // The kind of each of points() (MinutiaType, as a number).
+    const std::vector<std::uint8_t> &types() const { return m_types; }
     int minutiaCount() const { return m_minutiae; }
     // Ridge flow samples around each of points() (Minutia::flow), padded with unknown ones to
     // kFlowStride bytes; empty when the record had none.
@@ -74,6 +76,7 @@ private:
     std::vector<Cylinder> m_cylinders; // only minutiae with a valid cylinder
     std::vector<Point> m_points;       // matching minutiae positions and angles
     std::vector<float> m_periods;
+    std::vector<std::uint8_t> m_types;
     std::vector<std::uint8_t> m_flow;
     std::vector<std::uint64_t> m_flowKnown;
     Columns m_columns;

@@ -18,6 +18,10 @@ constexpr int kMinKnown = 8;
 // About what a pair of one finger and one of a chance pair average between them.
 constexpr float kUnknownWeight = 0.8f;
 constexpr int kUnit = 127; // the table's 1
+// An ending paired with a fork keeps this share. Only a share: pressure and moisture turn one
+// into the other (a wet print joins an ending to its neighbour, a dry one breaks a fork), and
+// the directions agree either way; but among chance pairs the kinds differ half the time.
+constexpr float kOtherKindWeight = 0.9f;
 
 // cos(2 x orientation difference) in units of kUnit, by the difference in levels (mod
 // kFlowLevels); the unused 16th entry is 0. And the same by both levels (the low four bits of
@@ -68,6 +72,14 @@ float weight(FlowSum s)
     return std::clamp(2.0f * mean - 1.0f, 0.0f, 1.0f);
 }
 
+// What the kinds of two paired minutiae (CylinderSet::types) leave of their pair: all when
+// either kind is unknown (MinutiaType::Other) or both are the same.
+float kindWeight(std::uint8_t a, std::uint8_t b)
+{
+    constexpr auto other = std::uint8_t(MinutiaType::Other);
+    return a != b && a != other && b != other ? kOtherKindWeight : 1.0f;
+}
+
 // Writes the pair of `key` with its similarity weighed at position `kept` unless none is left;
 // returns where the next pair goes.
 inline std::size_t keepWeighed(std::uint64_t *keys, std::uint16_t *bins, std::size_t kept, std::uint64_t key, float w)
@@ -82,9 +94,12 @@ inline std::size_t keepWeighed(std::uint64_t *keys, std::uint16_t *bins, std::si
 
 std::size_t weighPortable(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
 {
+    const std::uint8_t *kindsA = A.types().data(), *kindsB = B.types().data();
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < found; ++k)
-        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumPortable(A, int(keys[k] >> 16 & 0xffff), B, int(keys[k] & 0xffff))));
+    for (std::size_t k = 0; k < found; ++k) {
+        const int i = int(keys[k] >> 16 & 0xffff), j = int(keys[k] & 0xffff);
+        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumPortable(A, i, B, j)) * kindWeight(kindsA[i], kindsB[j]));
+    }
     return kept;
 }
 
@@ -113,23 +128,26 @@ FP_AVX2_TARGET [[gnu::always_inline]] inline FlowSum flowSumAvx2(const std::uint
     return {_mm_cvtsi128_si32(s), known};
 }
 
-// Eight keys at a time: their samples' sums one by one, then weight, new key and bin together,
-// by the same float operations as weight() and pairKey() in the same order.
+// Eight keys at a time: their samples' sums and kinds one by one, then weight, new key and bin
+// together, by the same float operations as weighPortable() in the same order.
 FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
 {
     const __m256i lookup = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i *>(table().v.data())));
+    const std::uint8_t *kindsA = A.types().data(), *kindsB = B.types().data();
     std::size_t kept = 0, k = 0;
     alignas(32) std::array<int, 8> sums, knowns;
-    alignas(32) std::array<float, 8> similarity;
+    alignas(32) std::array<float, 8> similarity, kind;
     alignas(32) std::array<std::uint32_t, 8> high;
     alignas(32) std::array<int, 8> bin;
     for (; k + 8 <= found; k += 8) {
         for (size_t l = 0; l < 8; ++l) {
             const std::uint64_t key = keys[k + l];
-            const FlowSum f = flowSumAvx2(A.flow(int(key >> 16 & 0xffff)), B.flow(int(key & 0xffff)), lookup);
+            const int i = int(key >> 16 & 0xffff), j = int(key & 0xffff);
+            const FlowSum f = flowSumAvx2(A.flow(i), B.flow(j), lookup);
             sums[l] = f.sum;
             knowns[l] = f.known;
             similarity[l] = keySimilarity(key);
+            kind[l] = kindWeight(kindsA[i], kindsB[j]);
         }
         const __m256i known = _mm256_load_si256(reinterpret_cast<const __m256i *>(knowns.data()));
         const __m256 mean = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i *>(sums.data()))),
@@ -138,6 +156,7 @@ FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B,
         w = _mm256_min_ps(_mm256_max_ps(w, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
         const __m256 few = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(kMinKnown), known));
         w = _mm256_blendv_ps(w, _mm256_set1_ps(kUnknownWeight), few);
+        w = _mm256_mul_ps(w, _mm256_load_ps(kind.data()));
         const __m256 s = _mm256_mul_ps(_mm256_load_ps(similarity.data()), w);
         _mm256_store_si256(reinterpret_cast<__m256i *>(high.data()), _mm256_sub_epi32(_mm256_set1_epi32(-1), _mm256_castps_si256(s)));
         const __m256i last = _mm256_set1_epi32(kBins - 1);
@@ -150,15 +169,17 @@ FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B,
             kept += keep >> l & 1;
         }
     }
-    for (; k < found; ++k)
-        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumAvx2(A.flow(int(keys[k] >> 16 & 0xffff)), B.flow(int(keys[k] & 0xffff)), lookup)));
+    for (; k < found; ++k) {
+        const int i = int(keys[k] >> 16 & 0xffff), j = int(keys[k] & 0xffff);
+        kept = keepWeighed(keys, bins, kept, keys[k], weight(flowSumAvx2(A.flow(i), B.flow(j), lookup)) * kindWeight(kindsA[i], kindsB[j]));
+    }
     return kept;
 }
 #endif
 
 } // namespace
 
-std::size_t weighByFlow(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
+std::size_t weighByFlowAndKind(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
 {
     if (!A.hasFlow() || !B.hasFlow())
         return found;

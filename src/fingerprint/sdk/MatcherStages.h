@@ -95,9 +95,10 @@ std::size_t pairSimilarities(const CylinderSet &A, const CylinderSet &B, bool ov
                              std::uint64_t *scratch);
 
 // Weighs each of the `found` pairs' similarity by how alike the ridge flow around its two
-// minutiae is (MinutiaFlow), drops the pairs left with none and returns how many remain, in the
-// order they were. Sets without flow samples leave the pairs as they are.
-std::size_t weighByFlow(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found);
+// minutiae is (MinutiaFlow) and whether they are of one kind, drops the pairs left with none and
+// returns how many remain, in the order they were. Sets without flow samples leave the pairs as
+// they are.
+std::size_t weighByFlowAndKind(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found);
 
 // Turns the counts of keys per bin (kBins of them, then zeros to a whole number of blocks of
 // 16) into where each bin begins, as far as the first `wanted` keys reach; returns how many bins

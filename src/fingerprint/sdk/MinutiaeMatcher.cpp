@@ -129,9 +129,9 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // valid: usually then any two share enough cells, and that need not be counted pair by pair.
     const int fewestValid = std::min(A.minValidCount(), B.minValidCount());
     const bool overlapSure = (2 - kMinCommonShare) * fewestValid - CylinderSet::discCells() >= 1;
-    // Pairs whose minutiae have alike neighbours but lie in a different ridge flow are chance
-    // pairs: the flow makes them less similar before any is chosen.
-    const size_t found = weighByFlow(A, B, keys.data(), keyBins.data(),
+    // Pairs whose minutiae have alike neighbours but lie in a different ridge flow, or are of
+    // different kinds, are more often chance pairs: they are made less similar before any is chosen.
+    const size_t found = weighByFlowAndKind(A, B, keys.data(), keyBins.data(),
                                      pairSimilarities(A, B, overlapSure, keys.data(), keyBins.data(), scratch.data()));
     if (found == 0)
         return 0.0;
