@@ -132,7 +132,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // Pairs whose minutiae have alike neighbours but lie in a different ridge flow, or are of
     // different kinds, are more often chance pairs: they are made less similar before any is chosen.
     const size_t found = weighByFlowAndKind(A, B, keys.data(), keyBins.data(),
-                                     pairSimilarities(A, B, overlapSure, keys.data(), keyBins.data(), scratch.data()));
+                                            pairSimilarities(A, B, overlapSure, keys.data(), keyBins.data(), scratch.data()));
     if (found == 0)
         return 0.0;
 

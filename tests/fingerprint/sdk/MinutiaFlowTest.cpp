@@ -51,7 +51,7 @@ const auto level = [](std::uint8_t value) { return [value](int) { return value; 
 // samples (another extractor's, or registered before they were) is matched on its minutiae alone,
 // whatever the other side carries. An ending paired with a fork keeps most of its similarity
 // (wet and dry skin turn one into the other), a minutia of unknown kind all of it.
-TEST_F(RidgeFlowWeighing, ScalesPairsByHowAlikeTheFlowIs)
+TEST_F(RidgeFlowWeighing, ScalesPairsByHowAlikeTheFlowAndTheKindsAre)
 {
     ASSERT_GE(first.minutiae.size(), 12u);
     ASSERT_GE(other.minutiae.size(), 12u);
