@@ -79,6 +79,7 @@ struct Schedule
     std::latch connected; // every kiosk, connected or given up
     std::latch go{1};     // start and end are set
     QElapsedTimer start;
+    qint64 startEpochMs = 0; // the same moment on the wall clock, which the attempts carry
     QDeadlineTimer end;
 };
 
@@ -228,6 +229,7 @@ int runKioskLoad(const KioskLoadOptions &options)
     std::fprintf(stderr, "punch-bench: %d kiosks connected in %.1f s; punching for %d s\n", options.kiosks,
                  double(connecting.elapsed()) / 1000.0, options.seconds);
     schedule.start.start();
+    schedule.startEpochMs = QDateTime::currentMSecsSinceEpoch();
     schedule.end.setRemainingTime(qint64(options.seconds) * 1000);
     schedule.go.count_down();
     for (QThread *thread : threads) {
@@ -264,7 +266,12 @@ int runKioskLoad(const KioskLoadOptions &options)
 
     qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
     int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
-    std::vector<qint64> quiet;
+    std::vector<qint64> quiet, firstPace;
+    // A kiosk's first punch is also the first use of its connection for each statement (the ODBC
+    // driver reads the employee table's columns from the catalogue once per connection), and in
+    // this load every kiosk makes it within the same pace, as no site's kiosks do. It is reported
+    // on a line of its own; the figures outside faults are those of the day's work that follows.
+    const qint64 firstPaceEndMs = schedule.startEpochMs + options.paceMs;
     std::array<std::vector<qint64>, kStepNames.size()> quietSteps;
     double recoverMaxS = 0;
     std::map<QString, double> recoverByFault;
@@ -285,7 +292,9 @@ int runKioskLoad(const KioskLoadOptions &options)
                 ++saved;
                 if (copies == 0)
                     ++lost;
-                if (a.micros >= 0 && !inFaultWindow(a.startMs)) {
+                if (a.micros >= 0 && a.startMs < firstPaceEndMs) {
+                    firstPace.push_back(a.micros);
+                } else if (a.micros >= 0 && !inFaultWindow(a.startMs)) {
                     quiet.push_back(a.micros);
                     for (size_t k = 0; k < kStepNames.size(); ++k)
                         quietSteps[k].push_back(a.stepMicros[k]);
@@ -327,6 +336,9 @@ int runKioskLoad(const KioskLoadOptions &options)
                 static_cast<long long>(failed), static_cast<long long>(failedButStored));
     std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
     std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
+    std::sort(firstPace.begin(), firstPace.end());
+    std::printf("save-to-reload, each kiosk's first punch (the run's first pace): p50 %.2f ms, p99 %.2f ms (%zu punches)\n",
+                percentileMs(firstPace, 0.50), percentileMs(firstPace, 0.99), firstPace.size());
     std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
     for (size_t k = 0; k < kStepNames.size(); ++k) {
         std::sort(quietSteps[k].begin(), quietSteps[k].end());

@@ -25,6 +25,17 @@ public:
     // Runs the procedure for its effect only; fails with the database's text.
     virtual DbStatus executeProcedure(const QString &name, const QStringList &arguments) = 0;
 
+    // Runs the procedure as callProcedure (readRows) or executeProcedure does, for the procedures
+    // that tell the calling computer from the connection itself (its terminal rows, its own time
+    // record). A session whose connection does not carry the computer's name hands it over within
+    // the call's own transaction.
+    virtual DbResult<DbRecordSet> callAsThisComputer(const QString &name, const QStringList &arguments, bool readRows)
+    {
+        if (readRows)
+            return callProcedure(name, arguments);
+        return {DbRecordSet(), executeProcedure(name, arguments)};
+    }
+
     // Runs fixed command text with every value bound as a parameter; fails with the database's text.
     virtual DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) = 0;
 

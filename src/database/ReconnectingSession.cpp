@@ -53,6 +53,14 @@ DbStatus ReconnectingSession::executeProcedure(const QString &name, const QStrin
     return db ? db->executeProcedure(name, arguments) : reason;
 }
 
+DbResult<DbRecordSet> ReconnectingSession::callAsThisComputer(const QString &name, const QStringList &arguments,
+                                                              bool readRows)
+{
+    DbStatus reason;
+    DbSession *db = session(&reason);
+    return db ? db->callAsThisComputer(name, arguments, readRows) : DbResult<DbRecordSet>{DbRecordSet(), reason};
+}
+
 DbResult<DbRecordSet> ReconnectingSession::query(const QString &commandText, const QVariantList &values)
 {
     DbStatus reason;

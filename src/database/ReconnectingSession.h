@@ -25,6 +25,7 @@ public:
     bool isOpen() const override { return true; }
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
+    DbResult<DbRecordSet> callAsThisComputer(const QString &name, const QStringList &arguments, bool readRows) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
     DbStatus forEachRow(const QString &commandText, const QVariantList &values,
                         const std::function<bool(const QVariantList &row)> &visit) override;

@@ -30,9 +30,18 @@ DbStatus SqlTimeKeepingDatabase::execute(const QString &procedure, const QString
     return db->executeProcedure(procedure, arguments);
 }
 
+DbResult<DbRecordSet> SqlTimeKeepingDatabase::callAsThisComputer(const QString &procedure, const QStringList &arguments,
+                                                                 bool readRows)
+{
+    DbSession *db = connection();
+    if (!db)
+        return DbResult<DbRecordSet>::failure(kNoConnection);
+    return db->callAsThisComputer(procedure, arguments, readRows);
+}
+
 DbResult<DbRecordSet> SqlTimeKeepingDatabase::searchComputerName()
 {
-    return call(QStringLiteral("proc_TIMEKEEPING_Search_ComputerName"), {});
+    return callAsThisComputer(QStringLiteral("proc_TIMEKEEPING_Search_ComputerName"), {}, true);
 }
 
 DbResult<DbRecordSet> SqlTimeKeepingDatabase::serverDateTime()
@@ -87,12 +96,13 @@ DbStatus SqlTimeKeepingDatabase::saveHandPunch(const HandPunch &punch)
 DbStatus SqlTimeKeepingDatabase::dtrInqueryInitialized(const QString &empNum, const QString &fromDate,
                                                        const QString &toDate)
 {
-    return execute(QStringLiteral("proc_TIMEKEEPING_DTRInquery_Initialized"), {empNum, fromDate, toDate});
+    return callAsThisComputer(QStringLiteral("proc_TIMEKEEPING_DTRInquery_Initialized"), {empNum, fromDate, toDate}, false)
+        .status;
 }
 
 DbResult<DbRecordSet> SqlTimeKeepingDatabase::dtrInquery(const QString &empNum)
 {
-    return call(QStringLiteral("proc_TIMEKEEPING_DTRInquery"), {empNum});
+    return callAsThisComputer(QStringLiteral("proc_TIMEKEEPING_DTRInquery"), {empNum}, true);
 }
 
 DbResult<DbRecordSet> SqlTimeKeepingDatabase::fingerPrints(const QString &empNum)

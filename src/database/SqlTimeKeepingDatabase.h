@@ -28,6 +28,8 @@ private:
     DbSession *connection() const;
     DbResult<DbRecordSet> call(const QString &procedure, const QStringList &arguments);
     DbStatus execute(const QString &procedure, const QStringList &arguments);
+    // For the procedures that tell the calling computer from the connection.
+    DbResult<DbRecordSet> callAsThisComputer(const QString &procedure, const QStringList &arguments, bool readRows);
 
     ConnectionRule m_rule;
 };

@@ -148,6 +148,19 @@ DbStatus DeadlineSession::executeProcedure(const QString &name, const QStringLis
     return callProcedure(name, arguments).status;
 }
 
+DbResult<DbRecordSet> DeadlineSession::callAsThisComputer(const QString &name, const QStringList &arguments,
+                                                          bool readRows)
+{
+    auto result = std::make_shared<DbResult<DbRecordSet>>();
+    const bool inTime = run(
+        [name, arguments, readRows, result](std::unique_ptr<DbSession> &session) {
+            *result = session ? session->callAsThisComputer(name, arguments, readRows)
+                              : DbResult<DbRecordSet>::failure(QStringLiteral("The database connection is not open."));
+        },
+        m_callDeadlineMs);
+    return inTime ? *result : DbResult<DbRecordSet>{DbRecordSet(), missed(m_callDeadlineMs)};
+}
+
 DbResult<DbRecordSet> DeadlineSession::query(const QString &commandText, const QVariantList &values)
 {
     auto result = std::make_shared<DbResult<DbRecordSet>>();

@@ -27,6 +27,7 @@ public:
     bool isOpen() const override;
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
+    DbResult<DbRecordSet> callAsThisComputer(const QString &name, const QStringList &arguments, bool readRows) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
     QString serverTimeQuery() const override { return m_serverTimeQuery; }
     bool serverClockIsLocal() const override { return m_serverClockIsLocal; }

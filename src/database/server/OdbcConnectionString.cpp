@@ -124,13 +124,16 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // A dead peer is noticed even when no packet comes back: keepalives while idle, and
         // unacknowledged data given up after 20 s (the statement timeout is enforced by the
         // server, so it cannot end a wait on a server that vanished).
-        // The computer's name is a start-up parameter, which a transaction-mode pooler keeps.
+        // The session starts under the program's name, the same on every kiosk: a transaction-mode
+        // pooler sets a client's start-up parameters again before each of its transactions that runs
+        // in a server session last used with other values, which with a name per kiosk was a SET
+        // before nearly every statement. The computer's name goes with the calls that need it.
         // With several servers only one that accepts writes will do.
         // Statements are not prepared by name on the server: a transaction-mode pooler hands the next
         // transaction to another server session, where the name does not exist.
         text += QLatin1String("UseServerSidePrepare=0;");
         text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
-                + ServerComputerName::applicationName(hostName);
+                + ServerComputerName::programName();
         if (settings.tls != DatabaseSettings::Tls::Off)
             text += QLatin1String(" channel_binding=require");
         if (pinsCa) {

@@ -1,5 +1,6 @@
 #include "database/server/ServerComputerName.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace ServerComputerName {
@@ -33,6 +34,16 @@ QString applicationName(const QString &hostName)
     }
     return QStringLiteral("dtr~")
            + QString::fromLatin1(QCryptographicHash::hash(folded, QCryptographicHash::Md5).toHex());
+}
+
+QString programName()
+{
+    // Read once: connections are opened on their sessions' own threads.
+    static const QString name = [] {
+        const QString program = QCoreApplication::applicationName();
+        return travelsIntact(program) ? program : QStringLiteral("dtr");
+    }();
+    return name;
 }
 
 } // namespace ServerComputerName

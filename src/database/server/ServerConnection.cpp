@@ -4,6 +4,7 @@
 #include "database/server/OdbcConnectionString.h"
 #include "database/server/OpenTransactionRollback.h"
 #include "database/server/PostgreSqlPasswordCheck.h"
+#include "database/server/ServerComputerName.h"
 #include "database/server/ServerConnectionLoss.h"
 #include "database/server/ServerErrorText.h"
 #include "database/server/ServerHostList.h"
@@ -143,9 +144,11 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
             reason.replace(password, QStringLiteral("***"));
         return Result::failure(reason);
     }
-    // PostgreSQL learns the computer's name from the start-up parameters (OdbcConnectionString).
+    // SQL Server learns the computer's name from the start-up parameters (OdbcConnectionString);
+    // PostgreSQL is told it by the calls that ask (callAsThisComputer).
     if (settings.kind != DatabaseSettings::Kind::PostgreSql)
         connection->executeScript(QStringLiteral("SET NOCOUNT ON"));
+    connection->m_computerName = ServerComputerName::applicationName(hostName);
     return Result{std::move(connection), DbStatus::success()};
 }
 
@@ -289,6 +292,28 @@ QString ServerConnection::serverTimeQuery() const
     if (m_kind == DatabaseSettings::Kind::SqlServer)
         return QStringLiteral("SELECT GETDATE() AS ServerDateTime");
     return QStringLiteral("SELECT LOCALTIMESTAMP(0) AS \"ServerDateTime\"");
+}
+
+DbResult<DbRecordSet> ServerConnection::callAsThisComputer(const QString &name, const QStringList &arguments,
+                                                           bool readRows)
+{
+    if (m_kind != DatabaseSettings::Kind::PostgreSql)
+        return DbSession::callAsThisComputer(name, arguments, readRows);
+    // The session's application name, which the procedures read, is the computer's for this
+    // transaction only: through a transaction-mode pooler the next transaction may run in another
+    // client's server session, and a name that stayed would be taken for that client's. Every
+    // other statement then runs under the program's name, common to all kiosks, so that a pooler
+    // need not set each kiosk's name again before each of its transactions.
+    DbResult<DbRecordSet> result;
+    const DbStatus status = inTransaction([&] {
+        const DbResult<DbRecordSet> named = run(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                                                {m_computerName}, true);
+        if (!named.ok())
+            return named.status;
+        result = readRows ? callProcedure(name, arguments) : DbResult<DbRecordSet>{DbRecordSet(), executeProcedure(name, arguments)};
+        return result.status;
+    });
+    return {status.ok() ? result.value : DbRecordSet(), status};
 }
 
 DbStatus ServerConnection::inTransaction(const std::function<DbStatus()> &work)

@@ -10,8 +10,9 @@
 
 // A session on a server PAYROLL database through Qt's ODBC driver: SQL Server
 // through FreeTDS, PostgreSQL through psqlODBC. Procedures are called with the
-// ODBC call escape and every argument bound as text; the computer's host name
-// travels with the connection so that the terminal procedure can recognise it.
+// ODBC call escape and every argument bound as text. The computer's host name reaches the
+// procedures that tell the calling computer: SQL Server's through the connection (HOST_NAME()),
+// PostgreSQL's within each such call's transaction (callAsThisComputer).
 class ServerConnection : public DbSession
 {
 public:
@@ -41,6 +42,7 @@ public:
     bool isOpen() const override;
     DbResult<DbRecordSet> callProcedure(const QString &name, const QStringList &arguments) override;
     DbStatus executeProcedure(const QString &name, const QStringList &arguments) override;
+    DbResult<DbRecordSet> callAsThisComputer(const QString &name, const QStringList &arguments, bool readRows) override;
     DbResult<DbRecordSet> query(const QString &commandText, const QVariantList &values) override;
     QString serverTimeQuery() const override;
     DbStatus inTransaction(const std::function<DbStatus()> &work) override;
@@ -66,6 +68,8 @@ private:
     QString m_connectionName;
     DatabaseSettings::Kind m_kind;
     Timeouts m_timeouts;
+    // PostgreSQL: the computer's name as the terminal procedures compare it (ServerComputerName).
+    QString m_computerName;
     // While inTransaction's work runs, a failure is the caller's to roll back.
     bool m_inCallerTransaction = false;
     bool m_broken = false;

@@ -126,12 +126,10 @@ protected:
         return admin->query(QStringLiteral("SELECT count(*) FROM tbcHandPunch"), {}).value.value(0, 0).toInt();
     }
 
-    // The server process of the kiosk's session (found by the computer's name it carries).
-    int backendOf(const QString &host)
+    // The server process of the session, as the session itself reports it.
+    static int backendOf(DbSession &session)
     {
-        return admin->query(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = ?"), {host})
-            .value.value(0, 0)
-            .toInt();
+        return session.query(QStringLiteral("SELECT pg_backend_pid()"), {}).value.value(0, 0).toInt();
     }
 
     static inline PrivateTestServer *s_server = nullptr;
@@ -153,7 +151,7 @@ TEST_F(ServerRecovery, ReconnectsAfterRestartAndEndedSession)
     ASSERT_TRUE(session->executeProcedure(kSave, punch(1)).ok()) << "no fresh connection after the restart";
     SetUp();
 
-    const int backend = backendOf(kHost);
+    const int backend = backendOf(*session);
     ASSERT_GT(backend, 0);
     ASSERT_TRUE(admin->query(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).ok());
     EXPECT_FALSE(session->callProcedure(kLastPunch, {QStringLiteral("100")}).ok());
@@ -169,6 +167,8 @@ TEST_F(ServerRecovery, SaveWhoseConnectionDropsIsAFailureStoredOnce)
     std::unique_ptr<DbSession> session = kiosk();
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(session->callProcedure(kLastPunch, {QStringLiteral("100")}).ok());
+    const int backend = backendOf(*session);
+    ASSERT_GT(backend, 0);
     ASSERT_TRUE(admin->executeScript(QStringLiteral("BEGIN")).ok());
     ASSERT_TRUE(admin->executeScript(QStringLiteral("LOCK TABLE tbcHandPunch IN ACCESS EXCLUSIVE MODE")).ok());
 
@@ -181,14 +181,13 @@ TEST_F(ServerRecovery, SaveWhoseConnectionDropsIsAFailureStoredOnce)
     waiting.start();
     bool waitingOnLock = false;
     while (!waitingOnLock && waiting.elapsed() < 10000) {
-        waitingOnLock = ender.value->query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? "
-                                                          "AND wait_event_type = 'Lock'"), {kHost})
+        waitingOnLock = ender.value->query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? "
+                                                          "AND wait_event_type = 'Lock'"), {backend})
                             .value.value(0, 0).toInt() == 1;
         QThread::msleep(20);
     }
     ASSERT_TRUE(waitingOnLock) << "the save never reached the server";
-    ASSERT_TRUE(ender.value->query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                                  "WHERE application_name = ?"), {kHost}).ok());
+    ASSERT_TRUE(ender.value->query(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).ok());
     kioskSaves.join();
     ASSERT_TRUE(admin->executeScript(QStringLiteral("ROLLBACK")).ok());
 
@@ -222,7 +221,7 @@ TEST_F(ServerRecovery, StalledServerFailsWithinTheDeadline)
     ReconnectingSession session(std::move(first.value), opener);
     ASSERT_TRUE(session.callProcedure(kLastPunch, {QStringLiteral("100")}).ok());
 
-    const int backend = backendOf(host);
+    const int backend = backendOf(session);
     ASSERT_GT(backend, 0);
     ASSERT_EQ(::kill(backend, SIGSTOP), 0);
     QElapsedTimer clock;
@@ -241,7 +240,8 @@ TEST_F(ServerRecovery, StalledServerFailsWithinTheDeadline)
 }
 
 // Through PgBouncer in transaction mode with one server connection for all clients: each
-// kiosk is still recognised as its own terminal, a host name over 63 bytes too.
+// kiosk is still recognised as its own terminal, a host name over 63 bytes too, and no kiosk's
+// name stays in the server session for the next client.
 TEST_F(ServerRecovery, TerminalsRecognisedThroughTransactionPooler)
 {
     const QString longName = QStringLiteral("kiosk-") + QString(70, QLatin1Char('x')) + QStringLiteral(".Site.Example");
@@ -268,14 +268,19 @@ TEST_F(ServerRecovery, TerminalsRecognisedThroughTransactionPooler)
         std::unique_ptr<DbSession> longKiosk = kiosk(longName, port);
         std::unique_ptr<DbSession> shortKiosk = kiosk(shortName, port);
         ASSERT_TRUE(longKiosk && shortKiosk);
+        const QString search = QStringLiteral("proc_TIMEKEEPING_Search_ComputerName");
         for (int round = 0; round < 3; ++round) {
-            const auto asLong = longKiosk->callProcedure(QStringLiteral("proc_TIMEKEEPING_Search_ComputerName"), {});
-            const auto asShort = shortKiosk->callProcedure(QStringLiteral("proc_TIMEKEEPING_Search_ComputerName"), {});
+            const auto asLong = longKiosk->callAsThisComputer(search, {}, true);
+            const auto asShort = shortKiosk->callAsThisComputer(search, {}, true);
             ASSERT_TRUE(asLong.ok() && asShort.ok()) << asLong.status.description().toStdString();
             ASSERT_EQ(asLong.value.rowCount(), 1) << "the long host name was not recognised";
             ASSERT_EQ(asShort.value.rowCount(), 1);
             EXPECT_EQ(asLong.value.value(0, QStringLiteral("SaveAs")).toString(), QStringLiteral("LONG"));
             EXPECT_EQ(asShort.value.value(0, QStringLiteral("SaveAs")).toString(), QStringLiteral("LOBBY"));
+            // The name was the call's alone: the one server session does not keep it for the next client.
+            const auto plain = longKiosk->callProcedure(search, {});
+            ASSERT_TRUE(plain.ok());
+            EXPECT_EQ(plain.value.rowCount(), 0) << "the other kiosk's name stayed in the server session";
         }
     }
     bouncer.closeWriteChannel();
