@@ -310,7 +310,10 @@ DbResult<DbRecordSet> ServerConnection::callAsThisComputer(const QString &name, 
                                                 {m_computerName}, true);
         if (!named.ok())
             return named.status;
-        result = readRows ? callProcedure(name, arguments) : DbResult<DbRecordSet>{DbRecordSet(), executeProcedure(name, arguments)};
+        if (readRows)
+            result = callProcedure(name, arguments);
+        else
+            result.status = executeProcedure(name, arguments);
         return result.status;
     });
     return {status.ok() ? result.value : DbRecordSet(), status};
