@@ -322,8 +322,10 @@ DbResult<DbRecordSet> ServerConnection::callAsThisComputer(const QString &name, 
 DbStatus ServerConnection::inTransaction(const std::function<DbStatus()> &work)
 {
     QSqlDatabase db = database();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        noteFailure(db.lastError());
         return DbStatus::failure(errorText(db.lastError()));
+    }
     m_inCallerTransaction = true;
     const DbStatus status = work();
     m_inCallerTransaction = false;
@@ -332,9 +334,12 @@ DbStatus ServerConnection::inTransaction(const std::function<DbStatus()> &work)
         return status;
     }
     if (!db.commit()) {
-        const QString text = errorText(db.lastError());
+        // A commit can be the first to find the connection gone (the work's statements all
+        // answered): the session is then marked so that the next access opens a fresh one.
+        const QSqlError error = db.lastError();
+        noteFailure(error);
         db.rollback();
-        return DbStatus::failure(text);
+        return DbStatus::failure(errorText(error));
     }
     return status;
 }

@@ -197,6 +197,40 @@ TEST_F(ServerRecovery, SaveWhoseConnectionDropsIsAFailureStoredOnce)
     EXPECT_EQ(stored(), 1);
 }
 
+// The session ends between a transaction's last statement and its commit: the commit fails, and
+// it is the next access, not the one after it, that opens a fresh connection.
+TEST_F(ServerRecovery, CommitThatFindsTheSessionEndedReconnectsAtTheNextAccess)
+{
+    std::unique_ptr<DbSession> session = kiosk();
+    ASSERT_NE(session, nullptr);
+    const int backend = backendOf(*session);
+    ASSERT_GT(backend, 0);
+    bool ended = false;
+    const DbStatus committed = session->inTransaction([&] {
+        const DbStatus saved = session->executeProcedure(kSave, punch(0));
+        if (!saved.ok())
+            return saved;
+        // The work runs on the session's own thread: the session is ended from a connection of that thread.
+        auto ender = ServerConnection::open(settings(), QStringLiteral("PAYROLL"), settings().user,
+                                            settings().password, QStringLiteral("ender"));
+        if (!ender.ok())
+            return ender.status;
+        ended = ender.value->query(QStringLiteral("SELECT pg_terminate_backend(?)"), {backend}).value.value(0, 0).toBool();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (waiting.elapsed() < 10000
+               && ender.value->query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {backend})
+                          .value.value(0, 0).toInt() != 0)
+            QThread::msleep(20);
+        return DbStatus::success();
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(committed.ok()) << "a commit on an ended session was reported as done";
+    EXPECT_EQ(stored(), 0);
+    EXPECT_TRUE(session->executeProcedure(kSave, punch(1)).ok()) << "the next access kept the ended session";
+    EXPECT_EQ(stored(), 1);
+}
+
 // A server process that stops answering (SIGSTOP): the call fails within its deadline, and the
 // next access opens a fresh session that works while the stopped one still hangs.
 TEST_F(ServerRecovery, StalledServerFailsWithinTheDeadline)
