@@ -27,6 +27,7 @@ struct Attempt
 {
     qint64 startMs = 0;   // since the epoch
     qint64 micros = 0;    // save to the end of the reload
+    qint64 lateMs = 0;    // how long after its slot the punch started (the kiosk behind the pace)
     bool saved = false;
     QString transDate;    // as stored: "yyyy-MM-dd HH:mm:ss"
     std::array<qint64, 4> stepMicros = {-1, -1, -1, -1}; // each step of kStepNames, -1 when not reached
@@ -42,6 +43,7 @@ struct Kiosk
     QString host;
     QString openError;
     std::vector<Attempt> attempts;
+    Attempt warmUp; // the punch made while connecting, before the run
     int reconnections = 0;
 };
 
@@ -83,6 +85,35 @@ struct Schedule
     QDeadlineTimer end;
 };
 
+// What a kiosk does for one punch, into attempt (its steps, whether it was saved, save to reload);
+// any step's failure ends the punch as failed.
+void punchOnce(SqlTimeKeepingDatabase &db, const QString &empNum, const QDateTime &at, Attempt &attempt)
+{
+    const QString code = at.time().hour() < 12 ? QStringLiteral("1") : QStringLiteral("3");
+    attempt.transDate = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QElapsedTimer step;
+    step.start();
+    const auto timed = [&](int index, bool ok) {
+        attempt.stepMicros[index] = step.nsecsElapsed() / 1000;
+        step.restart();
+        return ok;
+    };
+    const bool ok = timed(0, db.lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, empNum).ok())
+                    && timed(1, db.getEmployeeLastHandPunch(empNum).ok());
+    if (!ok)
+        return;
+    QElapsedTimer saveToReload;
+    saveToReload.start();
+    attempt.saved = timed(2, db.saveHandPunch({empNum, at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")), code,
+                                               ControlCode::make(code, at), QStringLiteral("T01")})
+                                 .ok());
+    const QString day = at.toString(QStringLiteral("MM/dd/yyyy"));
+    const bool reloaded = timed(3, db.getEmployeeLogs2(QString(), day, day).ok());
+    attempt.micros = saveToReload.nsecsElapsed() / 1000;
+    if (!reloaded)
+        attempt.micros = -1; // saved or not, the latency of a broken reload is not a figure
+}
+
 void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule, qint64 phaseMs)
 {
     QThread::msleep(static_cast<unsigned long>(phaseMs));
@@ -94,9 +125,23 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule,
             break;
         QThread::msleep(1000);
     }
+    ConnectionState state;
+    SqlTimeKeepingDatabase db{ConnectionRule(state)};
+    // Each kiosk's employee works a day per two punches, IN at 08:00 and OUT at 17:00 and as many
+    // seconds as the kiosk's number (employees arrive over minutes, not all in one second): every
+    // punch is distinct, and a day's list (which the kiosk reloads after each punch) holds what a
+    // site's day does, two punches an employee, not every punch of the run.
+    const QDateTime base = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).addSecs(kiosk.index);
+    if (opened.ok()) {
+        state.DbConnection = std::move(opened.value);
+        // One punch on the day before, while the kiosks connect: the first calls of a connection and
+        // of the servers' sessions (plans, the driver's catalogue reads) are made here, as at a site
+        // whose server has been running; the run measures the day's work that follows.
+        punchOnce(db, kiosk.empNum, base.addDays(-1), kiosk.warmUp);
+    }
     schedule.connected.count_down();
     schedule.go.wait();
-    if (!opened.ok()) {
+    if (!state.DbConnection) {
         kiosk.openError = opened.status.description();
         return;
     }
@@ -106,14 +151,6 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule,
         if (wait > 0)
             QThread::msleep(static_cast<unsigned long>(wait));
     };
-    ConnectionState state;
-    state.DbConnection = std::move(opened.value);
-    SqlTimeKeepingDatabase db{ConnectionRule(state)};
-    // Each kiosk's employee works a day per two punches, IN at 08:00 and OUT at 17:00 and as many
-    // seconds as the kiosk's number (employees arrive over minutes, not all in one second): every
-    // punch is distinct, and a day's list (which the kiosk reloads after each punch) holds what a
-    // site's day does, two punches an employee, not every punch of the run.
-    const QDateTime base = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).addSecs(kiosk.index);
     for (qint64 i = 0, slot = 0; !deadline.hasExpired(); ++i, ++slot) {
         // One sleep to the slot, not polling: hundreds of kiosk threads polling would crowd the run
         // queue that the pooler and the servers share with them. A kiosk behind its slots (the
@@ -121,33 +158,10 @@ void runKiosk(Kiosk &kiosk, const KioskLoadOptions &options, Schedule &schedule,
         sleepUntil(phaseMs + slot * options.paceMs);
         if (deadline.hasExpired())
             break;
-        const QDateTime at = base.addDays(i / 2).addSecs(i % 2 ? 9 * 3600 : 0);
-        const QString code = i % 2 ? QStringLiteral("3") : QStringLiteral("1");
         Attempt attempt;
         attempt.startMs = QDateTime::currentMSecsSinceEpoch();
-        attempt.transDate = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        // What a kiosk does for one punch; any step's failure ends the punch as failed.
-        QElapsedTimer step;
-        step.start();
-        const auto timed = [&](int index, bool ok) {
-            attempt.stepMicros[index] = step.nsecsElapsed() / 1000;
-            step.restart();
-            return ok;
-        };
-        const bool ok = timed(0, db.lookupEmployee(EmployeeTable::tbpMaster, EmployeeKey::empnum, kiosk.empNum).ok())
-                        && timed(1, db.getEmployeeLastHandPunch(kiosk.empNum).ok());
-        if (ok) {
-            QElapsedTimer saveToReload;
-            saveToReload.start();
-            attempt.saved = timed(2, db.saveHandPunch({kiosk.empNum, at.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")),
-                                                       code, ControlCode::make(code, at), QStringLiteral("T01")})
-                                         .ok());
-            const QString day = at.toString(QStringLiteral("MM/dd/yyyy"));
-            const bool reloaded = timed(3, db.getEmployeeLogs2(QString(), day, day).ok());
-            attempt.micros = saveToReload.nsecsElapsed() / 1000;
-            if (!reloaded)
-                attempt.micros = -1; // saved or not, the latency of a broken reload is not a figure
-        }
+        attempt.lateMs = attempt.startMs - (schedule.startEpochMs + phaseMs + slot * options.paceMs);
+        punchOnce(db, kiosk.empNum, base.addDays(i / 2).addSecs(i % 2 ? 9 * 3600 : 0), attempt);
         kiosk.attempts.push_back(attempt);
     }
     kiosk.reconnections = static_cast<ReconnectingSession *>(state.DbConnection.get())->reconnections();
@@ -267,10 +281,15 @@ int runKioskLoad(const KioskLoadOptions &options)
     qint64 attempted = 0, saved = 0, failed = 0, lost = 0, doubled = 0, failedButStored = 0;
     int reconnections = 0, kiosksNotOpened = 0, kiosksNotRecovered = 0;
     std::vector<qint64> quiet, firstPace;
-    // A kiosk's first punch is also the first use of its connection for each statement (the ODBC
-    // driver reads the employee table's columns from the catalogue once per connection), and in
-    // this load every kiosk makes it within the same pace, as no site's kiosks do. It is reported
-    // on a line of its own; the figures outside faults are those of the day's work that follows.
+    std::array<std::vector<qint64>, kStepNames.size()> firstPaceSteps;
+    // Punches a kiosk made half a pace or more after their slot: the backlog that a slow stretch left.
+    qint64 lateQuiet = 0, lateAll = 0;
+    // The run's first pace is reported on a line of its own: every kiosk starts punching within it,
+    // as no site's kiosks do after a quiet spell; the figures outside faults are those of the day's
+    // work that follows. The punch each kiosk made while connecting has a line of its own too: the
+    // first calls of a connection and of the servers' sessions.
+    std::vector<qint64> warmUps;
+    int warmUpsFailed = 0;
     const qint64 firstPaceEndMs = schedule.startEpochMs + options.paceMs;
     std::array<std::vector<qint64>, kStepNames.size()> quietSteps;
     double recoverMaxS = 0;
@@ -281,6 +300,10 @@ int runKioskLoad(const KioskLoadOptions &options)
             std::fprintf(stderr, "punch-bench: %s: %s\n", qPrintable(kiosk.host), qPrintable(kiosk.openError));
         }
         reconnections += kiosk.reconnections;
+        if (kiosk.openError.isEmpty() && kiosk.warmUp.saved && kiosk.warmUp.micros >= 0)
+            warmUps.push_back(kiosk.warmUp.micros);
+        else if (kiosk.openError.isEmpty())
+            ++warmUpsFailed;
         const std::map<QString, int> &mine = stored[kiosk.empNum];
         qint64 firstFailureMs = -1;
         for (const Attempt &a : kiosk.attempts) {
@@ -288,14 +311,19 @@ int runKioskLoad(const KioskLoadOptions &options)
             const auto found = mine.find(a.transDate);
             const int copies = found == mine.end() ? 0 : found->second;
             doubled += std::max(0, copies - 1);
+            const bool late = a.lateMs >= options.paceMs / 2;
+            lateAll += late;
             if (a.saved) {
                 ++saved;
                 if (copies == 0)
                     ++lost;
                 if (a.micros >= 0 && a.startMs < firstPaceEndMs) {
                     firstPace.push_back(a.micros);
+                    for (size_t k = 0; k < kStepNames.size(); ++k)
+                        firstPaceSteps[k].push_back(a.stepMicros[k]);
                 } else if (a.micros >= 0 && !inFaultWindow(a.startMs)) {
                     quiet.push_back(a.micros);
+                    lateQuiet += late;
                     for (size_t k = 0; k < kStepNames.size(); ++k)
                         quietSteps[k].push_back(a.stepMicros[k]);
                 }
@@ -336,15 +364,25 @@ int runKioskLoad(const KioskLoadOptions &options)
                 static_cast<long long>(failed), static_cast<long long>(failedButStored));
     std::printf("  lost (saved, not there) %lld\n", static_cast<long long>(lost));
     std::printf("  doubled                 %lld\n", static_cast<long long>(doubled));
+    const auto printSteps = [](std::array<std::vector<qint64>, kStepNames.size()> &steps) {
+        for (size_t k = 0; k < kStepNames.size(); ++k) {
+            std::sort(steps[k].begin(), steps[k].end());
+            std::printf("  step %-20s p50 %.2f ms, p99 %.2f ms\n", kStepNames[k], percentileMs(steps[k], 0.50),
+                        percentileMs(steps[k], 0.99));
+        }
+    };
+    std::sort(warmUps.begin(), warmUps.end());
+    std::printf("save-to-reload, each kiosk's punch while connecting (before the run): p50 %.2f ms, p99 %.2f ms "
+                "(%zu punches, %d failed)\n",
+                percentileMs(warmUps, 0.50), percentileMs(warmUps, 0.99), warmUps.size(), warmUpsFailed);
     std::sort(firstPace.begin(), firstPace.end());
     std::printf("save-to-reload, each kiosk's first punch (the run's first pace): p50 %.2f ms, p99 %.2f ms (%zu punches)\n",
                 percentileMs(firstPace, 0.50), percentileMs(firstPace, 0.99), firstPace.size());
+    printSteps(firstPaceSteps);
     std::printf("save-to-reload outside faults: p50 %.2f ms, p99 %.2f ms (%zu punches)\n", p50, p99, quiet.size());
-    for (size_t k = 0; k < kStepNames.size(); ++k) {
-        std::sort(quietSteps[k].begin(), quietSteps[k].end());
-        std::printf("  step %-20s p50 %.2f ms, p99 %.2f ms\n", kStepNames[k], percentileMs(quietSteps[k], 0.50),
-                    percentileMs(quietSteps[k], 0.99));
-    }
+    printSteps(quietSteps);
+    std::printf("punches started half a pace or more after their slot: %lld outside faults, %lld in all\n",
+                static_cast<long long>(lateQuiet), static_cast<long long>(lateAll));
     std::printf("fresh connections opened  %d; kiosks never connected %d; still failing at the end %d\n",
                 reconnections, kiosksNotOpened, kiosksNotRecovered);
     for (const FaultWindow &f : faults)
