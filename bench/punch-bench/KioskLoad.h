@@ -8,8 +8,8 @@
 // thread, each doing per punch what a kiosk does (employee lookup, last punch, save, reload of
 // the recent logs), one punch every pace, each kiosk at its own fixed point of the pace, while
 // faults may be injected from outside. The kiosks connect first, each punching once (for the day
-// before) as soon as it has; the run's seconds count from when all have. Prints what happened to the punches (and where a punch's time went, step by
-// step) and ends with one summary line.
+// before) as soon as it has; the run's seconds count from when all have. Prints what happened to
+// the punches (and where a punch's time went, step by step) and ends with one summary line.
 struct KioskLoadOptions
 {
     QString server;      // DatabaseServer: "host:port[,host:port]"
