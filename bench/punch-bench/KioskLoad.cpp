@@ -298,12 +298,12 @@ int runKioskLoad(const KioskLoadOptions &options)
         if (!kiosk.openError.isEmpty()) {
             ++kiosksNotOpened;
             std::fprintf(stderr, "punch-bench: %s: %s\n", qPrintable(kiosk.host), qPrintable(kiosk.openError));
+        } else if (kiosk.warmUp.saved && kiosk.warmUp.micros >= 0) {
+            warmUps.push_back(kiosk.warmUp.micros);
+        } else {
+            ++warmUpsFailed;
         }
         reconnections += kiosk.reconnections;
-        if (kiosk.openError.isEmpty() && kiosk.warmUp.saved && kiosk.warmUp.micros >= 0)
-            warmUps.push_back(kiosk.warmUp.micros);
-        else if (kiosk.openError.isEmpty())
-            ++warmUpsFailed;
         const std::map<QString, int> &mine = stored[kiosk.empNum];
         qint64 firstFailureMs = -1;
         for (const Attempt &a : kiosk.attempts) {
