@@ -1,5 +1,6 @@
 #include "dtr-controls/GalleryWindow.h"
 #include "DtrVersion.h"
+#include "common/HelpRequest.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,10 +10,6 @@ int main(int argc, char **argv)
 {
     if (printVersionWhenAsked(argc, argv, "dtr-controls"))
         return 0;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dtr-controls"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Controls gallery"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Gallery of the reusable controls and their host."));
     parser.addHelpOption();
@@ -23,6 +20,14 @@ int main(int argc, char **argv)
                                          QStringLiteral("Save pictures of every page to <dir> and quit."),
                                          QStringLiteral("dir"));
     parser.addOptions({load, run, screenshots});
+    if (helpRequested(argc, argv)) {
+        QCoreApplication plain(argc, argv); // the usage needs no display
+        parser.process(plain);              // prints the usage and ends with 0
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dtr-controls"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Controls gallery"));
     parser.process(app);
 
     GalleryWindow window;

@@ -1,5 +1,6 @@
 // dtr-kiosk: reads the start-up settings, builds the real adapters and runs Main.
 #include "DtrVersion.h"
+#include "common/HelpRequest.h"
 #include "logging/LogCategories.h"
 #include "logging/SystemLog.h"
 #include "database/DatabaseOpener.h"
@@ -21,6 +22,10 @@ int main(int argc, char *argv[])
 {
     if (printVersionWhenAsked(argc, argv, "dtr-kiosk"))
         return 0;
+    if (helpRequested(argc, argv)) {
+        std::printf("Usage: dtr-kiosk [OPTION]...\nThe daily time record kiosk.\n%s", qPrintable(startupSettingsHelp()));
+        return 0;
+    }
     installSystemLog("dtr-kiosk");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-kiosk"));
@@ -28,13 +33,6 @@ int main(int argc, char *argv[])
     // window's and the boxes' captions are exactly their own.
 
     const QStringList arguments = QApplication::arguments();
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        std::fputs("Usage: dtr-kiosk [--config FILE] [--database FILE] [--site-code CODE] ...\n"
-                   "See README.md for every setting.\n",
-                   stdout);
-        return 0;
-    }
-
     QtMessageBoxes boxes;
     const SettingsLoadResult loaded = loadStartupSettings(arguments);
     if (!loaded.ok()) {

@@ -5,6 +5,8 @@
 #include "dtr-manager/ManagerWindow.h"
 #include "dtr-manager/office/OfficePages.h"
 #include "DtrVersion.h"
+#include "common/HelpRequest.h"
+#include "startup/SettingsLoader.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,6 +17,12 @@ int main(int argc, char *argv[])
 {
     if (printVersionWhenAsked(argc, argv, "dtr-manager"))
         return 0;
+    if (helpRequested(argc, argv)) {
+        std::printf("Usage: dtr-manager [OPTION]...\nThe EDP office's desk window, on the kiosk's database and "
+                    "reader.\n%s",
+                    qPrintable(startupSettingsHelp()));
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dtr-manager"));
 

@@ -1,5 +1,7 @@
 #include "office/EmployeePhoto.h"
 
+#include "common/RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,13 +27,10 @@ DbResult<QByteArray> fromBytes(const QByteArray &bytes)
 DbResult<QByteArray> fromFile(const QString &path)
 {
     auto fail = [&](const QString &why) { return DbResult<QByteArray>::failure(QStringLiteral("photo %1: %2").arg(path, why)); };
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("no such file"));
-    // A device or a pipe would hang or never end; only regular files are read.
-    if (!info.isFile())
-        return fail(QStringLiteral("not a regular file"));
-    if (info.size() > kMaxFileBytes)
+    const Status regular = RegularFile::check(path);
+    if (!regular.ok())
+        return fail(regular.description());
+    if (QFileInfo(path).size() > kMaxFileBytes)
         return fail(QStringLiteral("larger than %1 MB").arg(kMaxFileBytes / (1024 * 1024)));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -53,12 +53,40 @@ bool parseBool(const QString &text, bool *value)
 
 } // namespace
 
-QString defaultSettingsFile()
+QStringList settingsSearchPath(const QString &packageFile)
 {
-    return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("dtr/kiosk.ini"));
+    // The user's folder first, then the system's (Qt reads XDG_CONFIG_HOME and XDG_CONFIG_DIRS).
+    QStringList files;
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        files << folder + QStringLiteral("/dtr/kiosk.ini");
+    if (!packageFile.isEmpty() && !files.contains(packageFile))
+        files << packageFile;
+    return files;
 }
 
-SettingsLoadResult loadStartupSettings(const QStringList &arguments)
+QString defaultSettingsFile(const QStringList &searchPath)
+{
+    // A name that exists but is no file (a folder) is taken, so that the error names it.
+    for (const QString &file : searchPath) {
+        if (QFileInfo::exists(file))
+            return file;
+    }
+    return {};
+}
+
+QString startupSettingsHelp()
+{
+    QString text = QStringLiteral("  --config FILE  the settings file (INI); without it the first of these that exists:\n");
+    for (const QString &file : settingsSearchPath())
+        text += QStringLiteral("                 %1\n").arg(file);
+    text += QStringLiteral("Every setting of the file can be given on the command line, which wins:\n");
+    for (const SettingKey &k : kKeys)
+        text += QStringLiteral("  --%1 VALUE  (%2) %3\n")
+                    .arg(QLatin1String(k.option), QLatin1String(k.key), QLatin1String(k.description));
+    return text;
+}
+
+SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStringList &searchPath)
 {
     SettingsLoadResult result;
     QCommandLineParser parser;
@@ -71,7 +99,8 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments)
     }
 
     // Values from the file first, each replaced by its command-line option when given.
-    QString file = parser.isSet(QStringLiteral("config")) ? parser.value(QStringLiteral("config")) : defaultSettingsFile();
+    QString file = parser.isSet(QStringLiteral("config")) ? parser.value(QStringLiteral("config"))
+                                                          : defaultSettingsFile(searchPath);
     QHash<QString, QString> values;
     if (!file.isEmpty()) {
         const QFileInfo info(file);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,6 +10,27 @@
 #include <sys/prctl.h>
 
 namespace {
+
+// Sets an environment variable for a scope and puts back what was there.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char *name, const QString &value) : m_name(name), m_saved(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+};
 
 class SettingsLoaderTest : public ::testing::Test
 {
@@ -27,7 +49,11 @@ protected:
         return path;
     }
 
-    static SettingsLoadResult load(QStringList args) { return loadStartupSettings(QStringList{"dtr-kiosk"} + args); }
+    // Without --config, no file of this machine's (the search path lies in the temporary folder).
+    SettingsLoadResult load(QStringList args)
+    {
+        return loadStartupSettings(QStringList{"dtr-kiosk"} + args, {dir.filePath(QStringLiteral("absent.ini"))});
+    }
 
     QTemporaryDir dir;
 };
@@ -127,6 +153,62 @@ TEST_F(SettingsLoaderTest, BadInputNamesWhatIsWrong)
         EXPECT_TRUE(r.error.contains(c.mentions)) << c.name << ": " << r.error.toStdString();
         EXPECT_FALSE(r.error.contains(QStringLiteral("secret"))) << c.name;
     }
+}
+
+// Which file is read without --config: the first that exists of the user's, the system's
+// folders and the package's; --config names its own. Every program loads through here.
+TEST_F(SettingsLoaderTest, SearchOrderTheFirstFileFoundWins)
+{
+    QStandardPaths::setTestModeEnabled(false);
+    const EnvironmentOverride home("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("home")));
+    const EnvironmentOverride system("XDG_CONFIG_DIRS", dir.filePath(QStringLiteral("xdg1")) + QLatin1Char(':')
+                                                            + dir.filePath(QStringLiteral("xdg2")));
+    const QString package = dir.filePath(QStringLiteral("etc-dtr/kiosk.ini"));
+    const QStringList searchPath = settingsSearchPath(package);
+    const QStringList expected{dir.filePath(QStringLiteral("home/dtr/kiosk.ini")),
+                               dir.filePath(QStringLiteral("xdg1/dtr/kiosk.ini")),
+                               dir.filePath(QStringLiteral("xdg2/dtr/kiosk.ini")), package};
+    EXPECT_EQ(searchPath, expected);
+
+    // Each file names itself as the site code; "" names none (the default site).
+    struct Case
+    {
+        const char *name;
+        QStringList present; // of home, xdg1, xdg2, package, config
+        const char *wins;
+    };
+    const Case cases[] = {
+        {"--config over every other", {"home", "xdg1", "xdg2", "package", "config"}, "CONFIG"},
+        {"the user's over the system's and the package's", {"home", "xdg1", "package"}, "HOME"},
+        {"the system's first folder over its second", {"xdg1", "xdg2", "package"}, "XDG1"},
+        {"the system's second folder over the package's", {"xdg2", "package"}, "XDG2"},
+        {"the package's alone", {"package"}, "PACKAGE"},
+        {"none: the defaults", {}, "ORV"},
+    };
+    const QString config = dir.filePath(QStringLiteral("config/kiosk.ini"));
+    for (const Case &c : cases) {
+        const QStringList places{"home", "xdg1", "xdg2", "package", "config"};
+        const QStringList files = expected + QStringList{config};
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            QFile::remove(files.at(i));
+            if (c.present.contains(places.at(i))) {
+                QDir().mkpath(QFileInfo(files.at(i)).path());
+                writeFile(QDir(dir.path()).relativeFilePath(files.at(i)),
+                          "SiteCode=" + places.at(i).toUpper().toUtf8() + "\n");
+            }
+        }
+        const QStringList args = c.present.contains("config") ? QStringList{"dtr-admin", "--config", config}
+                                                               : QStringList{"dtr-admin"};
+        const auto r = loadStartupSettings(args, searchPath);
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(r.settings.SiteCode.toStdString(), c.wins) << c.name;
+    }
+
+    // A name in the way that is no file is not passed over: the error names it.
+    QDir().mkpath(expected.first());
+    const auto blocked = loadStartupSettings({"dtr-manager"}, searchPath);
+    EXPECT_FALSE(blocked.ok());
+    EXPECT_TRUE(blocked.error.contains(expected.first())) << blocked.error.toStdString();
 }
 
 } // namespace

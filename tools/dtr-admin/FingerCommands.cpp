@@ -1,5 +1,6 @@
 #include "dtr-admin/FingerCommands.h"
 
+#include "common/RegularFile.h"
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/DatabaseOpener.h"
 #include "enrolment/FingerPositions.h"
@@ -99,6 +100,14 @@ QString defaultReaderSocket()
 // placed again, so a refused one ends the command.
 bool sessionFromFiles(const QStringList &files, int finger, enrolment::EnrolmentSession &session, QString *error)
 {
+    // Every file before the first is read: a pipe or a device among them would hang the command.
+    for (const QString &file : files) {
+        const Status regular = RegularFile::check(file);
+        if (!regular.ok()) {
+            *error = QStringLiteral("%1: %2").arg(file, regular.description());
+            return false;
+        }
+    }
     for (const QString &file : files) {
         fpsdk::RawSample raw;
         const fpsdk::Status read = fpsdk::RawSample::fromFile(file, fpsdk::Sample::kDpi, raw);

@@ -4,8 +4,11 @@
 #include "dtr-admin/PayrollAdmin.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
+#include "common/HelpRequest.h"
 #include "startup/SecretFile.h"
+#include "startup/SettingsLoader.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QTextStream>
@@ -16,7 +19,13 @@ namespace {
 const char kUsage[] =
     "Usage: dtr-admin --database FILE COMMAND\n"
     "       dtr-admin --server-kind postgresql|sqlserver --database-server HOST [--database-port N]\n"
-    "                 --database-user USER --database-password-file FILE [--database-name PAYROLL] COMMAND\n"
+    "                 --database-user USER --database-password-file FILE [--database-name PAYROLL]\n"
+    "                 [--database-tls verify|require|off] [--database-ca-file FILE] COMMAND\n"
+    "       dtr-admin [--config FILE] [server options as above] COMMAND\n"
+    "                 the database of the settings file, as the kiosk reads it; options given win\n"
+    "--database-tls: verify (default): encrypted, the server's certificate checked against\n"
+    "                --database-ca-file (default: libpq's) and the server's name; require: encrypted,\n"
+    "                not checked; off: plain text\n"
     "Commands:\n"
     "  init                          create FILE with the empty PAYROLL schema\n"
     "  demo                          create FILE with the demo company\n"
@@ -31,12 +40,19 @@ const char kUsage[] =
     "  terminal add HOST SAVEAS      as above\n"
     "  kiosk-user add LOGIN DEPT     let server login LOGIN start a kiosk in connection mode 1\n";
 
+void printUsage(FILE *to)
+{
+    std::fputs(kUsage, to);
+    std::fputs(OfficeCommands::usage(), to);
+    std::fputs("On the file and on a server:\n", to);
+    std::fputs(FingerCommands::kUsage, to);
+    std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
+                 qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
+}
+
 int usage()
 {
-    std::fputs(kUsage, stderr);
-    std::fputs(OfficeCommands::usage(), stderr);
-    std::fputs("On the file and on a server:\n", stderr);
-    std::fputs(FingerCommands::kUsage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -46,27 +62,70 @@ int runFingerCommand(const DatabaseSettings &settings, const QStringList &args, 
     const int code = FingerCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
     return code == 2 ? usage() : code;
 }
-int runOnServer(const QString &kind, const QString &server, const QString &port, const QString &user,
-                const QString &passwordFile, const QString &databaseName, QStringList args, QTextStream &err)
+// The server options of the command line; empty when not given.
+struct ServerOptions
 {
-    DatabaseSettings settings;
+    QString kind, server, port, user, passwordFile, tls, caFile;
+};
+
+// The server of the command line's options (--server-kind and the rest); 0, or the exit code.
+int serverFromOptions(const ServerOptions &options, DatabaseSettings *settings, QTextStream &err)
+{
     bool portOk = true;
-    if (!parseDatabaseKind(kind, &settings.kind) || settings.kind == DatabaseSettings::Kind::Embedded || server.isEmpty()
-        || user.isEmpty() || (!port.isEmpty() && (port.toInt(&portOk) <= 0 || !portOk)))
+    if (!parseDatabaseKind(options.kind, &settings->kind) || settings->kind == DatabaseSettings::Kind::Embedded
+        || options.server.isEmpty() || options.user.isEmpty()
+        || (!options.port.isEmpty() && (options.port.toInt(&portOk) <= 0 || !portOk)))
         return usage();
-    settings.server = server;
-    settings.port = port.toInt();
-    settings.user = user;
-    settings.database = databaseName;
-    if (!passwordFile.isEmpty()) {
+    if (!options.tls.isEmpty() && !parseDatabaseTls(options.tls, &settings->tls)) {
+        err << "dtr-admin: --database-tls must be verify, require or off, not \"" << options.tls << "\"." << Qt::endl;
+        return 2;
+    }
+    if (!options.caFile.isEmpty())
+        settings->caFile = QFileInfo(options.caFile).absoluteFilePath();
+    settings->server = options.server;
+    settings->port = options.port.toInt();
+    settings->user = options.user;
+    if (!options.passwordFile.isEmpty()) {
         // The password only ever comes from an owner-only file, never the command line.
-        const SecretReadResult secret = readOwnerOnlySecret(passwordFile);
+        const SecretReadResult secret = readOwnerOnlySecret(options.passwordFile);
         if (!secret.ok()) {
             err << "dtr-admin: " << secret.error << Qt::endl;
             return 1;
         }
-        settings.password = secret.secret;
+        settings->password = secret.secret;
     }
+    return 0;
+}
+
+// The database of the settings file (--config FILE, else the search order every program keeps),
+// the command line's server options overriding the file's; 0, or the exit code.
+int databaseFromSettingsFile(const QString &config, const ServerOptions &options, DatabaseSettings *settings,
+                             QTextStream &err)
+{
+    if (config.isEmpty() && defaultSettingsFile().isEmpty())
+        return usage();
+    QStringList arguments{QStringLiteral("dtr-admin")};
+    if (!config.isEmpty())
+        arguments << QStringLiteral("--config") << config;
+    const std::pair<const char *, const QString *> overrides[] = {
+        {"--database-server", &options.server}, {"--database-port", &options.port},
+        {"--database-user", &options.user},     {"--database-password-file", &options.passwordFile},
+        {"--database-tls", &options.tls},       {"--database-ca-file", &options.caFile}};
+    for (const auto &[option, value] : overrides) {
+        if (!value->isEmpty())
+            arguments << QString::fromLatin1(option) << *value;
+    }
+    const SettingsLoadResult loaded = loadStartupSettings(arguments);
+    if (!loaded.ok()) {
+        err << "dtr-admin: " << loaded.error << Qt::endl;
+        return 1;
+    }
+    *settings = loaded.settings.database;
+    return 0;
+}
+
+int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream &err)
+{
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (OfficeCommands::handles(args)) {
@@ -103,6 +162,10 @@ int main(int argc, char *argv[])
 {
     if (printVersionWhenAsked(argc, argv, "dtr-admin"))
         return 0;
+    if (helpRequested(argc, argv)) {
+        printUsage(stdout);
+        return 0;
+    }
     // Portraits are painted with fonts: a GUI application, without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -120,27 +183,39 @@ int main(int argc, char *argv[])
         return true;
     };
     QString database, employee, table = QStringLiteral("both");
-    QString serverKind, server, port, user, passwordFile, databaseName = QStringLiteral("PAYROLL");
+    QString databaseName = QStringLiteral("PAYROLL"), config;
+    ServerOptions server;
     if (!takeOption(QStringLiteral("--database"), &database) || !takeOption(QStringLiteral("--employee"), &employee)
-        || !takeOption(QStringLiteral("--table"), &table) || !takeOption(QStringLiteral("--server-kind"), &serverKind)
-        || !takeOption(QStringLiteral("--database-server"), &server)
-        || !takeOption(QStringLiteral("--database-port"), &port) || !takeOption(QStringLiteral("--database-user"), &user)
-        || !takeOption(QStringLiteral("--database-password-file"), &passwordFile)
+        || !takeOption(QStringLiteral("--table"), &table) || !takeOption(QStringLiteral("--server-kind"), &server.kind)
+        || !takeOption(QStringLiteral("--database-server"), &server.server)
+        || !takeOption(QStringLiteral("--database-port"), &server.port)
+        || !takeOption(QStringLiteral("--database-user"), &server.user)
+        || !takeOption(QStringLiteral("--database-password-file"), &server.passwordFile)
+        || !takeOption(QStringLiteral("--database-tls"), &server.tls)
+        || !takeOption(QStringLiteral("--database-ca-file"), &server.caFile)
+        || !takeOption(QStringLiteral("--config"), &config)
         || !takeOption(QStringLiteral("--database-name"), &databaseName) || args.isEmpty())
         return usage();
 
     QTextStream err(stderr);
     if (!employee.isEmpty())
         args << QStringLiteral("--employee") << employee;
-    if (!serverKind.isEmpty())
-        return runOnServer(serverKind, server, port, user, passwordFile, databaseName, args, err);
-    if (database.isEmpty())
-        return usage();
-    if (FingerCommands::handles(args)) {
-        DatabaseSettings settings;
-        settings.file = database;
+    // The database: --database FILE, the server of --server-kind, else the settings file's.
+    DatabaseSettings settings;
+    settings.file = database;
+    int refused = 0;
+    if (!server.kind.isEmpty())
+        refused = serverFromOptions(server, &settings, err);
+    else if (database.isEmpty())
+        refused = databaseFromSettingsFile(config, server, &settings, err);
+    if (refused != 0)
+        return refused;
+    database = settings.file;
+    settings.database = databaseName;
+    if (settings.kind != DatabaseSettings::Kind::Embedded)
+        return runOnServer(settings, args, err);
+    if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
-    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);

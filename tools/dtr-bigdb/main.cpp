@@ -1,5 +1,7 @@
 // dtr-bigdb: makes a large embedded PAYROLL file for the kiosk's load measurements.
 #include "dtr-bigdb/BigPayroll.h"
+#include "DtrVersion.h"
+#include "common/HelpRequest.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -9,7 +11,8 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);   // the portraits are painted
+    if (printVersionWhenAsked(argc, argv, "dtr-bigdb"))
+        return 0;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates a large PAYROLL file (embedded) for measurements."));
     parser.addHelpOption();
@@ -20,6 +23,11 @@ int main(int argc, char *argv[])
                       QStringLiteral("2000000")});
     parser.addOption({QStringLiteral("host"), QStringLiteral("Computer registered as terminal T01 (this one)."),
                       QStringLiteral("name"), QSysInfo::machineHostName()});
+    if (helpRequested(argc, argv)) {
+        QCoreApplication plain(argc, argv); // the usage needs no display
+        parser.process(plain);              // prints the usage and ends with 0
+    }
+    QGuiApplication app(argc, argv);   // the portraits are painted
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fputs("dtr-bigdb: give the new file's path.\n", stderr);

@@ -7,6 +7,8 @@
 //   dtr-reader [--socket PATH] place --image FILE
 //   dtr-reader [--socket PATH] connect | disconnect
 #include "DtrVersion.h"
+#include "common/HelpRequest.h"
+#include "common/RegularFile.h"
 #include "fingerprint/devices/DemoFinger.h"
 #include "fingerprint/sdk/RawSample.h"
 #include "fp-synth/FingerprintSynthesizer.h"
@@ -23,8 +25,13 @@
 
 namespace {
 
-const char kUsage[] = "Usage: dtr-reader [--socket PATH] place EMPNUM [--finger 1|2] | place --impostor | place --image FILE"
-                      " | connect | disconnect\n";
+const char kUsage[] =
+    "Usage: dtr-reader [--socket PATH] place EMPNUM [--finger 1|2]\n"
+    "                                   a fresh impression of that employee's registered finger\n"
+    "       dtr-reader [--socket PATH] place --impostor      a finger of nobody\n"
+    "       dtr-reader [--socket PATH] place --image FILE    an image file (8-bit grey or any picture Qt reads)\n"
+    "       dtr-reader [--socket PATH] connect | disconnect  attach or remove the kiosk's simulated reader\n"
+    "--socket: the kiosk's reader socket (default $XDG_RUNTIME_DIR/dtr-reader.sock)\n";
 
 // The kiosk's socket in this user's runtime folder; "" without one (never a shared folder).
 QString defaultSocket()
@@ -87,6 +94,10 @@ int main(int argc, char *argv[])
 {
     if (printVersionWhenAsked(argc, argv, "dtr-reader"))
         return 0;
+    if (helpRequested(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString socketPath = defaultSocket();
@@ -125,6 +136,10 @@ int main(int argc, char *argv[])
             std::fputs(kUsage, stderr);
             return 2;
         }
+        // A pipe or a device would block the open or never end.
+        const Status regular = RegularFile::check(args.at(2));
+        if (!regular.ok())
+            return fail(QStringLiteral("%1: %2").arg(args.at(2), regular.description()));
         fpsdk::RawSample sample;
         const fpsdk::Status status = fpsdk::RawSample::fromFile(args.at(2), 500, sample);
         if (!fpsdk::isOk(status))

@@ -2,14 +2,27 @@
 //   fp-synth --seed S [--impressions N] [--first K] --out DIR
 // writes DIR/master_S.png and DIR/S_K.png for K = first .. first+N-1 (default 1..8).
 #include "fp-synth/FingerprintSynthesizer.h"
+#include "DtrVersion.h"
+#include "common/HelpRequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
 
+namespace {
+const char kUsage[] = "Usage: fp-synth --seed S [--impressions N] [--first K] --out DIR\n"
+                      "Writes DIR/master_S.png and DIR/S_K.png for K = first .. first+N-1 (default 1..8).\n";
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (printVersionWhenAsked(argc, argv, "fp-synth"))
+        return 0;
+    if (helpRequested(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     quint64 seed = 1;
@@ -35,7 +48,7 @@ int main(int argc, char **argv)
         }
     }
     if (!seedGiven || out.isEmpty() || count < 0 || count > 1000) {
-        std::fprintf(stderr, "usage: fp-synth --seed S [--impressions N] [--first K] --out DIR\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (!QDir().mkpath(out)) {
