@@ -76,13 +76,17 @@ QString defaultSettingsFile(const QStringList &searchPath)
 
 QString startupSettingsHelp()
 {
-    QString text = QStringLiteral("  --config FILE  the settings file (INI); without it the first of these that exists:\n");
+    constexpr int kColumn = 34;
+    QString text = QStringLiteral("  %1The settings file (INI); without it, the first of these that exists:\n")
+                       .arg(QStringLiteral("--config FILE").leftJustified(kColumn));
     for (const QString &file : settingsSearchPath())
-        text += QStringLiteral("                 %1\n").arg(file);
-    text += QStringLiteral("Every setting of the file can be given on the command line, which wins:\n");
-    for (const SettingKey &k : kKeys)
-        text += QStringLiteral("  --%1 VALUE  (%2) %3\n")
-                    .arg(QLatin1String(k.option), QLatin1String(k.key), QLatin1String(k.description));
+        text += QString(kColumn + 4, QLatin1Char(' ')) + file + QLatin1Char('\n');
+    text += QStringLiteral("Every setting of the file [its key] can be given on the command line, which wins:\n");
+    for (const SettingKey &k : kKeys) {
+        const QString option = QStringLiteral("--%1 VALUE").arg(QLatin1String(k.option));
+        text += QStringLiteral("  %1%2 [%3]\n")
+                    .arg(option.leftJustified(kColumn), QLatin1String(k.description), QLatin1String(k.key));
+    }
     return text;
 }
 
