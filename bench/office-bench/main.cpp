@@ -1,6 +1,7 @@
 // office-bench: what the EDP office waits for on a big PAYROLL file (10,000
 // employees, 2,000,000 punches): a month's time sheet for everyone computed and
-// written as CSV, one employee's year, the punch list's first page, peak memory.
+// written as CSV, the same for a month and a quarter without punches (everyone
+// absent on every date), one employee's year, the punch list's first page, peak memory.
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "office/OfficeExport.h"
@@ -62,11 +63,36 @@ int main(int argc, char *argv[])
                      qPrintable(written.description()));
         return 1;
     }
-    qint64 days = 0;
-    for (const TimeSheetEmployee &e : sheet.value)
+    qint64 days = 0, absent = 0;
+    for (const TimeSheetEmployee &e : sheet.value) {
         days += e.days.size();
-    std::printf("month time sheet, everyone (%lld employees, %lld days) computed %lld ms, with CSV %lld ms (target < 2000)\n",
-                qint64(sheet.value.size()), days, computed, monthMs);
+        absent += e.absentDays;
+    }
+    std::printf("month time sheet, everyone (%lld employees, %lld days, %lld absent) computed %lld ms, with CSV %lld ms "
+                "(target < 2000)\n",
+                qint64(sheet.value.size()), days, absent, computed, monthMs);
+
+    // Everyone absent: after the newest punch, a month and a quarter (the time should grow with the days).
+    for (const int length : {31, 92}) {
+        timer.restart();
+        const PunchFilter empty{last.addDays(1), last.addDays(length), {}, {}};
+        const auto absentSheet = OfficeExport::timeSheet(admin, empty);
+        const qint64 absentComputed = timer.elapsed();
+        const DbStatus absentWritten = OfficeExport::toFile(dir.filePath(QStringLiteral("absent.csv")), [&](QIODevice &out) {
+            return OfficeExport::writeTimeSheetCsv(absentSheet.value, out);
+        });
+        const qint64 absentMs = timer.elapsed();
+        if (!absentSheet.ok() || !absentWritten.ok()) {
+            std::fprintf(stderr, "office-bench: %s%s\n", qPrintable(absentSheet.status.description()),
+                         qPrintable(absentWritten.description()));
+            return 1;
+        }
+        qint64 absentDays = 0;
+        for (const TimeSheetEmployee &e : absentSheet.value)
+            absentDays += e.absentDays;
+        std::printf("%d days without punches (%lld employees, %lld absent days) computed %lld ms, with CSV %lld ms\n",
+                    length, qint64(absentSheet.value.size()), absentDays, absentComputed, absentMs);
+    }
 
     // One employee's year.
     const QString empNum = someone.value.value(0, 0).toString();
