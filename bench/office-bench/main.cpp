@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -20,6 +21,14 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// This process's processor time: on a shared machine it says what the wall clock cannot.
+qint64 cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -51,6 +60,7 @@ int main(int argc, char *argv[])
     // A month for everyone, computed and written as CSV.
     QElapsedTimer timer;
     timer.start();
+    qint64 cpu = cpuMilliseconds();
     const PunchFilter month{last.addDays(-30), last, {}, {}};
     const auto sheet = OfficeExport::timeSheet(admin, month);
     const qint64 computed = timer.elapsed();
@@ -69,12 +79,13 @@ int main(int argc, char *argv[])
         absent += e.absentDays;
     }
     std::printf("month time sheet, everyone (%lld employees, %lld days, %lld absent) computed %lld ms, with CSV %lld ms "
-                "(target < 2000)\n",
-                qint64(sheet.value.size()), days, absent, computed, monthMs);
+                "(target < 2000; processor %lld ms)\n",
+                qint64(sheet.value.size()), days, absent, computed, monthMs, cpuMilliseconds() - cpu);
 
     // Everyone absent: after the newest punch, a month and a quarter (the time should grow with the days).
     for (const int length : {31, 92}) {
         timer.restart();
+        cpu = cpuMilliseconds();
         const PunchFilter empty{last.addDays(1), last.addDays(length), {}, {}};
         const auto absentSheet = OfficeExport::timeSheet(admin, empty);
         const qint64 absentComputed = timer.elapsed();
@@ -90,8 +101,10 @@ int main(int argc, char *argv[])
         qint64 absentDays = 0;
         for (const TimeSheetEmployee &e : absentSheet.value)
             absentDays += e.absentDays;
-        std::printf("%d days without punches (%lld employees, %lld absent days) computed %lld ms, with CSV %lld ms\n",
-                    length, qint64(absentSheet.value.size()), absentDays, absentComputed, absentMs);
+        std::printf("%d days without punches (%lld employees, %lld absent days) computed %lld ms, with CSV %lld ms "
+                    "(processor %lld ms)\n",
+                    length, qint64(absentSheet.value.size()), absentDays, absentComputed, absentMs,
+                    cpuMilliseconds() - cpu);
     }
 
     // One employee's year.

@@ -120,8 +120,17 @@ QList<TimeSheetEmployee> TimeSheetBuilder::finish()
 void TimeSheetBuilder::markAbsences(TimeSheetEmployee &employee) const
 {
     // Until schedules say which dates are work days, every date without a day is an absence.
+    // Someone who came on every date, once a date, keeps the list as it is.
+    const qint64 dates = m_from.daysTo(m_to) + 1;
+    if (employee.days.size() == dates) {
+        bool everyDate = true;
+        for (qsizetype i = 0; i < employee.days.size() && everyDate; ++i)
+            everyDate = employee.days.at(i).date == m_from.addDays(i);
+        if (everyDate)
+            return;
+    }
     QList<TimeSheetDay> all;
-    all.reserve(qMax(qsizetype(m_from.daysTo(m_to) + 1), employee.days.size()));
+    all.reserve(qMax(qsizetype(dates), employee.days.size()));
     qsizetype next = 0;
     for (QDate date = m_from; date <= m_to; date = date.addDays(1)) {
         bool present = false;
