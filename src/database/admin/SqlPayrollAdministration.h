@@ -37,6 +37,7 @@ public:
     DbStatus removeTerminal(const QString &computerName) override;
     DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) override;
     DbStatus forEachPunchTime(const PunchFilter &filter, const std::function<bool(const PunchTime &)> &visit) override;
+    DbResult<QList<EmployeeRecord>> selectedEmployees(const PunchFilter &filter) override;
 
 private:
     // ---- Registered fingers ----
