@@ -2,6 +2,7 @@
 
 #include "database/SecretMemory.h"
 #include "database/server/OdbcConnectionString.h"
+#include "database/server/OdbcDriverLog.h"
 #include "database/server/OpenTransactionRollback.h"
 #include "database/server/PostgreSqlPasswordCheck.h"
 #include "database/server/ServerComputerName.h"
@@ -13,6 +14,7 @@
 #include "database/SqlResultReader.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -127,6 +129,15 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         if (!asked.ok())
             return Result::failure(asked.description());
     }
+
+    // No driver log file per process in /tmp (psqlODBC's, with Debian's driver settings).
+    static const bool driverLogChecked = [] {
+        const QString kept = OdbcDriverLog::keepOutOfTmp();
+        if (!kept.isEmpty())
+            qWarning().noquote() << "The ODBC drivers keep the system's log settings:" << kept;
+        return true;
+    }();
+    (void)driverLogChecked;
 
     const QString name = nextConnectionName();
     std::unique_ptr<ServerConnection> connection(new ServerConnection(name, settings.kind, timeouts));
