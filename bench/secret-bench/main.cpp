@@ -34,8 +34,8 @@ QList<Region> writableRegions()
         if (fields.size() < 5 || !fields.at(1).startsWith("rw"))
             continue;
         const QList<QByteArray> range = fields.at(0).split('-');
-        const auto begin = reinterpret_cast<const char *>(range.at(0).toULongLong(nullptr, 16));
-        const auto end = reinterpret_cast<const char *>(range.at(1).toULongLong(nullptr, 16));
+        const auto begin = reinterpret_cast<const char *>(quintptr(range.at(0).toULongLong(nullptr, 16)));
+        const auto end = reinterpret_cast<const char *>(quintptr(range.at(1).toULongLong(nullptr, 16)));
         const QByteArray name = fields.size() > 5 ? fields.at(5) : QByteArray("[anonymous]");
         if (name == "[vvar]" || name == "[vsyscall]" || name == "[vdso]")
             continue;

@@ -46,9 +46,10 @@ QString setUp(const QString &folder)
     if (!refused.isEmpty())
         return refused;
     QSaveFile list(folder + QStringLiteral("/odbcinst.ini"));
-    if (!list.open(QIODevice::WriteOnly) || list.write(text.toUtf8()) < 0
-        || !list.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !list.commit())
+    if (!list.open(QIODevice::WriteOnly) || list.write(text.toUtf8()) < 0 || !list.commit())
         return QStringLiteral("the driver list %1 cannot be written: %2").arg(list.fileName(), list.errorString());
+    if (!QFile::setPermissions(list.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QStringLiteral("the driver list %1 cannot be made this user's alone").arg(list.fileName());
     qputenv("ODBCSYSINI", QFile::encodeName(folder));
     qunsetenv("ODBCINSTINI");
     return {};
