@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,7 +58,12 @@ int count(const char *label, const QByteArray &needle, const QList<const char *>
             const char *place = static_cast<const char *>(hit);
             if (!skip.contains(place)) {
                 ++found;
-                std::printf("  %s at %p in %s\n", label, static_cast<const void *>(place), region.name.constData());
+                // What precedes it tells whose it is (a key of a connection string, a structure's field).
+                QByteArray before;
+                for (const char *c = std::max(region.begin, place - 40); c < place; ++c)
+                    before += (*c >= 0x20 && *c < 0x7f) ? *c : '.';
+                std::printf("  %s at %p in %s, after \"%s\"\n", label, static_cast<const void *>(place),
+                            region.name.constData(), before.constData());
             }
             at = place + 1;
         }

@@ -1,5 +1,6 @@
 #include "database/server/ServerConnection.h"
 
+#include "database/FreedMemoryWipe.h"
 #include "database/SecretMemory.h"
 #include "database/server/OdbcConnectionString.h"
 #include "database/server/OdbcDriverLog.h"
@@ -94,6 +95,7 @@ ServerConnection::ServerConnection(QString connectionName, DatabaseSettings::Kin
 ServerConnection::~ServerConnection()
 {
     m_prepared.clear();
+    const FreedMemoryWipe wipe; // the drivers free their copies of the password as they close
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -121,6 +123,8 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("No database server is set."));
     if (settings.kind == DatabaseSettings::Kind::SqlServer && settings.server.contains(QLatin1Char(',')))
         return openFirstOf(settings, database, user, password, hostName, timeouts);
+    // Every copy of the password that the drivers make and free while signing on is overwritten.
+    const FreedMemoryWipe wipe;
     DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
@@ -147,6 +151,7 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
     db.setDatabaseName(connectionString.value);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds));
     const bool opened = db.open();
+    FreedMemoryWipe::wipeStackBelow();
     db.setDatabaseName(QString()); // the password's copy inside the string is wiped next
     SecretMemory::wipe(connectionString.value);
     if (!opened) {
