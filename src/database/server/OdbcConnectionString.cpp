@@ -152,8 +152,8 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // Statements are not prepared by name on the server: a transaction-mode pooler hands the next
         // transaction to another server session, where the name does not exist.
         text += QLatin1String("UseServerSidePrepare=0;");
-        // No driver log while connected, whatever the driver's entry says (see OdbcDriverLog).
-        text += QLatin1String("Debug=0;CommLog=0;");
+        // No Debug=0;CommLog=0 here: the driver list of our own turns its log off (OdbcDriverLog), and
+        // with those keys the drivers keep two more copies of the whole string, password and all.
         text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
                 + ServerComputerName::programName();
         if (settings.tls != DatabaseSettings::Tls::Off)
