@@ -46,7 +46,8 @@ TEST(OdbcDriverLog, NoLogFileInTmpAfterAConnection)
         ASSERT_TRUE(opened.ok()) << opened.status.description().toStdString();
         ASSERT_TRUE(opened.value->query(QStringLiteral("SELECT 1"), {}).ok());
     }
-    EXPECT_EQ(driverLogsOfThisProcess(), before) << "the driver wrote its log into /tmp";
+    EXPECT_EQ(driverLogsOfThisProcess().join(QLatin1Char(' ')).toStdString(), before.join(QLatin1Char(' ')).toStdString())
+        << "the driver wrote its log into /tmp";
     const QFileInfo list(state.filePath(QStringLiteral("odbc/odbcinst.ini")));
     EXPECT_TRUE(list.isFile());
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
