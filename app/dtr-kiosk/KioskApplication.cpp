@@ -15,6 +15,7 @@
 #include "platform/QtTimerFactory.h"
 #include "platform/SystemLocalClock.h"
 #include "platform/TimedatedClockSetter.h"
+#include "startup/BuildTime.h"
 #include "startup/modConnection.h"
 #include "startup/modTime.h"
 
@@ -63,8 +64,9 @@ void KioskApplication::showMainForm()
     m_database = std::make_unique<SqlTimeKeepingDatabase>(m_connection.connectionRule());
     if (!m_clockSetter)
         m_clockSetter = std::make_unique<TimedatedClockSetter>();
-    m_time = std::make_unique<modTime>(*m_database, *m_clockSetter, m_boxes);
     m_clock = std::make_unique<SystemLocalClock>();
+    m_time = std::make_unique<modTime>(*m_database, *m_clockSetter, m_boxes, *m_clock,
+                                       ServerClockBounds{qint64(m_settings.clockMaxStepMinutes) * 60, buildTime()});
     m_timers = std::make_unique<QtTimerFactory>();
     m_pendingEvents = std::make_unique<QtPendingEvents>();
     m_characters = std::make_unique<DesktopCharacterService>(folder);

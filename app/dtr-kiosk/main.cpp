@@ -52,11 +52,8 @@ int main(int argc, char *argv[])
     };
     modConnection connection(loaded.settings, opener, boxes, signIn);
     KioskApplication kiosk(loaded.settings, connection, boxes);
-    if (!connection.Main([&] { kiosk.showMainForm(); })) {
-        if (!connection.connectionError().isEmpty())
-            qCCritical(lcStartup).noquote() << connection.connectionError();
-        return 1;
-    }
+    if (!connection.Main([&] { kiosk.showMainForm(); }))
+        return 1; // its cause was logged before its box was shown
     if (qgetenv("DTR_STARTUP_PROBE") == "window") {
         // The package check: how the window system shows the kiosk's window, a few seconds in.
         QTimer::singleShot(3000, &app, [] {

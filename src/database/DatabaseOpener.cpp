@@ -63,5 +63,10 @@ DbResult<std::unique_ptr<DbSession>> DatabaseOpener::open(const QString &server,
     Opened first = opener();
     if (!first.ok())
         return first;
-    return Opened{std::make_unique<ReconnectingSession>(std::move(first.value), std::move(opener)), DbStatus::success()};
+    // A server is signed on to again in the background (a stalled one takes the sign-on's whole
+    // timeout); the access that finds the session broken waits for that at most 2 s.
+    const bool onServer = m_settings.kind != DatabaseSettings::Kind::Embedded;
+    return Opened{std::make_unique<ReconnectingSession>(std::move(first.value), std::move(opener), onServer ? 3000 : 1000,
+                                                        onServer ? 2000 : -1),
+                  DbStatus::success()};
 }

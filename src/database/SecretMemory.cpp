@@ -23,4 +23,15 @@ void wipe(QString &secret)
     secret.clear();
 }
 
+void wipe(QByteArray &secret)
+{
+    if (!secret.isEmpty() && !secret.isDetached()) {
+        secret.clear();
+        return;
+    }
+    if (!secret.isEmpty())
+        ::explicit_bzero(secret.data(), size_t(secret.size()));
+    secret.clear();
+}
+
 } // namespace SecretMemory

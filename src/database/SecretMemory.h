@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Keeps the database password out of places it could leak from after use.
@@ -14,5 +15,8 @@ void keepOutOfCoreDumps();
 // then empties it. Copies elsewhere (implicitly shared ones included) are
 // left as they are.
 void wipe(QString &secret);
+
+// The same for bytes (a secret as read from its file).
+void wipe(QByteArray &secret);
 
 } // namespace SecretMemory

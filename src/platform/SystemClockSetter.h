@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Status.h"
+
 #include <cstdint>
 
 // The local date and time handed to the operating system, field by field in
@@ -18,11 +20,11 @@ struct LocalTimeRecord
     friend bool operator==(const LocalTimeRecord &, const LocalTimeRecord &) = default;
 };
 
-// Sets the computer's local date and time. The caller does not learn whether
-// the system accepted it: a refusal (missing right) leaves the clock as it was.
+// Sets the computer's local date and time. A refusal by the system (a missing
+// right) leaves the clock as it was and comes back as a failure with its reason.
 class SystemClockSetter
 {
 public:
     virtual ~SystemClockSetter() = default;
-    virtual void setLocalTime(const LocalTimeRecord &time) = 0;
+    virtual Status setLocalTime(const LocalTimeRecord &time) = 0;
 };

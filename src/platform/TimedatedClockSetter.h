@@ -2,10 +2,11 @@
 
 #include "platform/SystemClockSetter.h"
 
-// Asks systemd-timedated over the system bus to set the clock; where there is no
-// such service, tries clock_settime (needs CAP_SYS_TIME). Neither result is examined.
+// Asks systemd-timedated over the system bus to set the clock and waits for its answer; where
+// there is no such service, tries clock_settime (needs CAP_SYS_TIME). A refusal comes back with
+// the service's or the system's reason.
 class TimedatedClockSetter : public SystemClockSetter
 {
 public:
-    void setLocalTime(const LocalTimeRecord &time) override;
+    Status setLocalTime(const LocalTimeRecord &time) override;
 };

@@ -1,28 +1,40 @@
 #include "startup/SecretFile.h"
 
+#include "database/SecretMemory.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 namespace {
-QString firstLine(const QByteArray &bytes)
+// The first line as text; bytes read are wiped, and no buffer but these ever holds them.
+QString firstLine(QByteArray &bytes)
 {
-    QByteArray line = bytes;
-    const qsizetype end = line.indexOf('\n');
-    if (end >= 0)
-        line.truncate(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
+    qsizetype end = bytes.indexOf('\n');
+    if (end < 0)
+        end = bytes.size();
+    if (end > 0 && bytes.at(end - 1) == '\r')
+        --end;
+    QString line = QString::fromUtf8(bytes.constData(), end);
+    SecretMemory::wipe(bytes);
+    return line;
 }
 
 SecretReadResult readSecret(const QString &path)
 {
+    // Unbuffered: QFile's own read buffer would keep a copy after the file is closed.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {{}, QStringLiteral("The password file %1 cannot be read: %2").arg(path, file.errorString())};
-    return {firstLine(file.read(64 * 1024)), {}};
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read < 0) {
+        SecretMemory::wipe(bytes);
+        return {{}, QStringLiteral("The password file %1 cannot be read: %2").arg(path, file.errorString())};
+    }
+    bytes.truncate(read);
+    return {firstLine(bytes), {}};
 }
 } // namespace
 

@@ -35,6 +35,7 @@ const SettingKey kKeys[] = {
     {"FullScreen", "full-screen", "true: centre the kiosk screen on a full-screen window."},
     {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
     {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
+    {"ClockMaxStep", "clock-max-step", "Minutes the server's time may move this computer's clock at most (default 60)."},
 };
 
 const char kPasswordCredential[] = "dtr-database-password";
@@ -189,6 +190,16 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStri
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (!runtime.isEmpty())
             s.readerSocket = runtime + QStringLiteral("/dtr-reader.sock");
+    }
+
+    if (values.contains(QStringLiteral("ClockMaxStep"))) {
+        bool ok = false;
+        s.clockMaxStepMinutes = values.value(QStringLiteral("ClockMaxStep")).trimmed().toInt(&ok);
+        if (!ok || s.clockMaxStepMinutes <= 0) {
+            result.error = QStringLiteral("ClockMaxStep must be a number of minutes above 0, not \"%1\".")
+                               .arg(values.value(QStringLiteral("ClockMaxStep")));
+            return result;
+        }
     }
 
     // The password never comes from the settings file or the command line themselves.

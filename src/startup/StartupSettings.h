@@ -14,4 +14,5 @@ struct StartupSettings
     bool fullScreen = false;              // centre the kiosk screen on a full-screen black window
     QString reader = QStringLiteral("libfprint");  // "libfprint", "simulated" or "none"
     QString readerSocket;                 // the simulated reader's socket
+    int clockMaxStepMinutes = 60;         // ClockMaxStep: the largest step the server's time may move the clock
 };

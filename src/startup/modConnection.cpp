@@ -4,6 +4,7 @@
 #include "database/LoginComponent.h"
 #include "database/SqlTimeKeepingDatabase.h"
 #include "controls/MessageBoxes.h"
+#include "logging/LogCategories.h"
 
 namespace {
 const QString kTitle = QStringLiteral("Message");
@@ -26,11 +27,14 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
         ConnectDatabase(m_settings.database.server, m_settings.database.user, QStringLiteral("PAYROLL"),
                         m_settings.database.password);
         if (!m_isConnected) {
+            // The cause goes to the journal first: a kiosk service waits on its box until someone comes.
+            qCCritical(lcStartup).noquote() << "The database could not be opened:" << m_connectionError;
             m_boxes.showMessage(QStringLiteral("Connection cannot established."), MessageIcon::Critical, kTitle);
             return false;
         }
     } else {
         if (!m_loginFactory || !(m_connection.LoginComponent = m_loginFactory())) {
+            qCCritical(lcStartup) << "The sign-in could not be started.";
             m_boxes.showMessage(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
             return false;
         }
@@ -38,11 +42,14 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
         login.setPasswordDeptCode(QStringLiteral("HR"));
         login.showMain();
         if (!login.connected()) {
+            qCWarning(lcStartup) << "The sign-in was cancelled.";
             m_boxes.showMessage(QStringLiteral("Program has been cancelled!"), MessageIcon::None, kTitle);
             return false;
         }
         const QString dept = login.passwordDeptCode();
         if (dept != QLatin1String("00") && dept != QLatin1String("HR")) {
+            qCWarning(lcStartup).noquote() << QStringLiteral("The login's department \"%1\" may not start the kiosk "
+                                                             "(only 00 and HR may).").arg(dept);
             m_boxes.showMessage(QStringLiteral("Unauthorized User!"), MessageIcon::None, kTitle);
             return false;
         }
@@ -51,10 +58,12 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
 
     const DbResult<bool> allowed = IsComputerAllowed();
     if (!allowed.ok()) {
+        qCCritical(lcStartup).noquote() << "The terminal check failed:" << allowed.status.description();
         m_boxes.showMessage(allowed.status.description(), MessageIcon::Critical, kTitle);
         return false;
     }
     if (!allowed.value) {
+        qCCritical(lcStartup) << "This computer is not registered as a terminal (tbcTerminal).";
         m_boxes.showMessage(kNotAllowed, MessageIcon::Critical, kTitle);
         return false;
     }

@@ -26,7 +26,11 @@ class RecordingClockSetter : public SystemClockSetter
 {
 public:
     explicit RecordingClockSetter(int &calls) : m_calls(calls) {}
-    void setLocalTime(const LocalTimeRecord &) override { ++m_calls; }
+    Status setLocalTime(const LocalTimeRecord &) override
+    {
+        ++m_calls;
+        return Status::success();
+    }
 
 private:
     int &m_calls;

@@ -145,6 +145,7 @@ TEST_F(SettingsLoaderTest, BadInputNamesWhatIsWrong)
         {"world-writable settings file", {"--config", worldWritable}, worldWritable},
         {"settings file in a group-writable folder", {"--config", inSharedFolder}, dir.filePath("shared")},
         {"unknown encryption mode", {"--config", badTls}, "maybe"},
+        {"clock step not above 0", {"--clock-max-step", "0"}, "ClockMaxStep"},
         {"unknown option", {"--no-such-option"}, "no-such-option"},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 #include "controls/support/RecordingMessageBoxes.h"
 #include "support/TempPayrollFile.h"
 
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +13,25 @@ namespace {
 using Box = RecordingMessageBoxes::Box;
 const QString kNotAllowed =
     QStringLiteral("This computer is not allowed to run this program. Please contact MIS for assistance.");
+
+// The start-up category's messages: a kiosk service waiting on its box must have its cause in the journal.
+class StartupLog
+{
+public:
+    StartupLog() { s_lines.clear(); m_previous = qInstallMessageHandler(&StartupLog::take); }
+    ~StartupLog() { qInstallMessageHandler(m_previous); }
+    static qsizetype size() { return s_lines.size(); }
+    static const QStringList &lines() { return s_lines; }
+
+private:
+    static void take(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        if (QLatin1String(context.category) == QLatin1String("dtr.startup"))
+            s_lines << text;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 class StartupTest : public ::testing::Test
 {
@@ -87,7 +107,12 @@ TEST_F(StartupTest, EachFailureShowsExactlyOneBoxAndNoForm)
         payroll.connection.reset();
         boxes.shown.clear();
         formsShown = 0;
+        StartupLog log;
+        qsizetype loggedBeforeBox = -1;
+        boxes.onShow = [&] { loggedBeforeBox = StartupLog::size(); };
         EXPECT_FALSE(runMain(QStringLiteral("0"), c.file.isEmpty() ? fresh.path : c.file)) << c.name;
+        boxes.onShow = {};
+        EXPECT_GE(loggedBeforeBox, 1) << c.name << ": the cause was not logged before the box";
         ASSERT_EQ(boxes.shown.size(), 1) << c.name;
         EXPECT_EQ(boxes.shown.first(), c.expected) << c.name << ": " << boxes.shown.first().text.toStdString();
         EXPECT_EQ(formsShown, 0) << c.name;

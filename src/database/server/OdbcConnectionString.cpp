@@ -1,5 +1,7 @@
 #include "database/server/OdbcConnectionString.h"
 
+#include "database/SecretMemory.h"
+
 #include "database/server/ServerComputerName.h"
 #include "database/server/ServerHostList.h"
 
@@ -20,6 +22,20 @@ bool isBareValue(const QString &value)
             return false;
     }
     return value == value.trimmed();
+}
+
+// The password braced straight into text: a braced copy made aside would stay behind in freed
+// memory, as would the old buffer of a string that grew after it was added.
+void appendBracedSecret(QString &text, const char *key, const QString &secret)
+{
+    text += QLatin1String(key);
+    text += QLatin1String("={");
+    for (const QChar c : secret) {
+        text += c;
+        if (c == QLatin1Char('}'))
+            text += c;
+    }
+    text += QLatin1String("};");
 }
 
 } // namespace
@@ -65,6 +81,10 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         return Result::failure(QStringLiteral("The password holds a NUL character."));
 
     QString text;
+    // Room for everything up front, so that the string never moves once the password is in it.
+    text.reserve(2048 + 2 * (driver.size() + settings.server.size() + database.size() + user.size() + password.size()
+                             + 2 * hostName.size() + settings.tdsVersion.size() + settings.caFile.size()));
+    const char *const reservedAt = reinterpret_cast<const char *>(text.constData());
     auto braced = [&text](const char *key, const QString &value) {
         text += QLatin1String(key) + QLatin1Char('=') + quoted(value) + QLatin1Char(';');
     };
@@ -101,7 +121,7 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         text += QStringLiteral("PORT=%1;").arg(freeTds ? QString::number(port) : servers.value.portsText());
     value("DATABASE", database, "database name");
     value("UID", user, "DatabaseUser");
-    braced("PWD", password);
+    appendBracedSecret(text, "PWD", password);
     if (freeTds) {
         // TDS 7.3 or later carries the date types; Qt hands FreeTDS UTF-8 bytes.
         braced("TDS_Version", settings.tdsVersion.isEmpty() ? QStringLiteral("7.4") : settings.tdsVersion);
@@ -132,6 +152,8 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
         // Statements are not prepared by name on the server: a transaction-mode pooler hands the next
         // transaction to another server session, where the name does not exist.
         text += QLatin1String("UseServerSidePrepare=0;");
+        // No Debug=0;CommLog=0 here: the driver list of our own turns its log off (OdbcDriverLog), and
+        // with those keys the drivers keep two more copies of the whole string, password and all.
         text += QLatin1String("KeepaliveTime=30;KeepaliveInterval=5;pqopt={tcp_user_timeout=20000 application_name=")
                 + ServerComputerName::programName();
         if (settings.tls != DatabaseSettings::Tls::Off)
@@ -145,10 +167,14 @@ DbResult<QString> build(const DatabaseSettings &settings, const QString &databas
             text += QLatin1String(" port=") + servers.value.portsText() + QLatin1String(" target_session_attrs=read-write");
         text += QLatin1String("};");
     }
-    if (!refused.isEmpty())
+    Q_ASSERT(reinterpret_cast<const char *>(text.constData()) == reservedAt);
+    (void)reservedAt;
+    if (!refused.isEmpty()) {
+        SecretMemory::wipe(text);
         return Result::failure(QStringLiteral("The %1 setting holds \";\", \"{\", \"}\", a control character or "
                                               "blanks at an end, which the PostgreSQL ODBC driver cannot take.")
                                    .arg(refused));
+    }
     return {text, DbStatus::success()};
 }
 

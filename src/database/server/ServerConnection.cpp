@@ -1,7 +1,9 @@
 #include "database/server/ServerConnection.h"
 
+#include "database/FreedMemoryWipe.h"
 #include "database/SecretMemory.h"
 #include "database/server/OdbcConnectionString.h"
+#include "database/server/OdbcDriverLog.h"
 #include "database/server/OpenTransactionRollback.h"
 #include "database/server/PostgreSqlPasswordCheck.h"
 #include "database/server/ServerComputerName.h"
@@ -13,6 +15,7 @@
 #include "database/SqlResultReader.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -92,6 +95,7 @@ ServerConnection::ServerConnection(QString connectionName, DatabaseSettings::Kin
 ServerConnection::~ServerConnection()
 {
     m_prepared.clear();
+    const FreedMemoryWipe wipe; // the drivers free their copies of the password as they close
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -119,6 +123,8 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
         return Result::failure(QStringLiteral("No database server is set."));
     if (settings.kind == DatabaseSettings::Kind::SqlServer && settings.server.contains(QLatin1Char(',')))
         return openFirstOf(settings, database, user, password, hostName, timeouts);
+    // Every copy of the password that the drivers make and free while signing on is overwritten.
+    const FreedMemoryWipe wipe;
     DbResult<QString> connectionString = OdbcConnectionString::build(settings, database, user, password, hostName);
     if (!connectionString.ok())
         return Result::failure(connectionString.status.description());
@@ -128,6 +134,15 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
             return Result::failure(asked.description());
     }
 
+    // No driver log file per process in /tmp (psqlODBC's, with Debian's driver settings).
+    static const bool driverLogChecked = [] {
+        const QString kept = OdbcDriverLog::keepOutOfTmp();
+        if (!kept.isEmpty())
+            qWarning().noquote() << "The ODBC drivers keep the system's log settings:" << kept;
+        return true;
+    }();
+    (void)driverLogChecked;
+
     const QString name = nextConnectionName();
     std::unique_ptr<ServerConnection> connection(new ServerConnection(name, settings.kind, timeouts));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -136,6 +151,7 @@ DbResult<std::unique_ptr<ServerConnection>> ServerConnection::open(const Databas
     db.setDatabaseName(connectionString.value);
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds));
     const bool opened = db.open();
+    FreedMemoryWipe::wipeStackBelow();
     db.setDatabaseName(QString()); // the password's copy inside the string is wiped next
     SecretMemory::wipe(connectionString.value);
     if (!opened) {

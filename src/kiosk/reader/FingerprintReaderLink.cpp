@@ -1,6 +1,7 @@
 #include "kiosk/reader/FingerprintReaderLink.h"
 
 #include "database/TimeKeepingDatabase.h"
+#include "logging/LogCategories.h"
 
 namespace {
 const QString kDeviceDisconnected = QStringLiteral("Device disconnected. Check connection.");
@@ -23,8 +24,11 @@ void FingerprintReaderLink::OpenFP()
 {
     fpsdk::DevicesCreateResult created = m_backend.createDevices();
     if (!created.devices) {
-        m_host.showAlert(created.error.isEmpty() ? QStringLiteral("The fingerprint reader service is not available.")
-                                                 : created.error);
+        const QString reason = created.error.isEmpty() ? QStringLiteral("The fingerprint reader service is not available.")
+                                                       : created.error;
+        // The journal first: the status line soon says only "Device disconnected".
+        qCWarning(lcReader).noquote() << reason;
+        m_host.showAlert(reason);
         return;
     }
     m_devices = std::move(created.devices);
@@ -34,8 +38,12 @@ void FingerprintReaderLink::OpenFP()
             &FingerprintReaderLink::myDevices_DeviceDisconnected);
     if (m_devices->count() != 0) {
         m_reader = m_devices->item(1);
-        if (!m_reader)
+        if (!m_reader) {
+            qCWarning(lcReader) << "The first fingerprint reader cannot be opened.";
             m_host.showAlert(QStringLiteral("The first fingerprint reader cannot be opened."));
+        }
+    } else {
+        qCWarning(lcReader) << "No fingerprint reader is attached.";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/TestServers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -271,6 +272,86 @@ TEST_F(ServerRecovery, StalledServerFailsWithinTheDeadline)
     QThread::msleep(1000);
     EXPECT_GE(stored(), 1);
     EXPECT_LE(stored(), 2) << "a punch was stored twice";
+}
+
+// The whole server stops answering (its processes stopped, as a frozen machine would): the access
+// that finds it stalled fails at its deadline and the sign-on after it fails, but then every
+// access fails at once while the sign-on is tried again in the background, and once the server
+// answers again the session works without a restart.
+TEST_F(ServerRecovery, StalledServerFailsLaterAccessesAtOnceAndComesBack)
+{
+    const DatabaseSettings target = settings();
+    const QString host = QStringLiteral("kiosk-frozen");
+    ServerConnection::Timeouts timeouts;
+    timeouts.loginSeconds = 2;
+    timeouts.querySeconds = 3;
+    ReconnectingSession::Opener opener = [target, host, timeouts]() -> DbResult<std::unique_ptr<DbSession>> {
+        auto opened = DeadlineSession::open(
+            [=]() -> DbResult<std::unique_ptr<DbSession>> {
+                auto c = ServerConnection::open(target, QStringLiteral("PAYROLL"), target.user, target.password, host,
+                                                timeouts);
+                if (!c.ok())
+                    return DbResult<std::unique_ptr<DbSession>>::failure(c.status.description());
+                return {std::move(c.value), DbStatus::success()};
+            },
+            4000, 3000);
+        if (!opened.ok())
+            return DbResult<std::unique_ptr<DbSession>>::failure(opened.status.description());
+        return {std::move(opened.value), DbStatus::success()};
+    };
+    auto first = opener();
+    ASSERT_TRUE(first.ok()) << first.status.description().toStdString();
+    ReconnectingSession session(std::move(first.value), opener, 500, 500);
+    ASSERT_TRUE(session.callProcedure(kLastPunch, {QStringLiteral("100")}).ok());
+
+    const int backend = backendOf(session);
+    ASSERT_GT(backend, 0);
+    QFile pidFile(s_server->datadir + QStringLiteral("/postmaster.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const int postmaster = QString::fromLatin1(pidFile.readLine()).trimmed().toInt();
+    ASSERT_GT(postmaster, 0);
+    ASSERT_EQ(::kill(postmaster, SIGSTOP), 0);
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    struct Resume
+    {
+        int postmaster, backend;
+        ~Resume()
+        {
+            ::kill(postmaster, SIGCONT);
+            ::kill(backend, SIGCONT);
+        }
+    } resume{postmaster, backend};
+
+    EXPECT_FALSE(session.callProcedure(kLastPunch, {QStringLiteral("100")}).ok()) << "the stalled call";
+    EXPECT_FALSE(session.callProcedure(kLastPunch, {QStringLiteral("100")}).ok()) << "the first sign-on";
+    // Over two sign-on attempts and their pauses: each access fails at once (a sign-on takes 2 s here).
+    QElapsedTimer span;
+    span.start();
+    int accesses = 0;
+    while (span.elapsed() < 6000) {
+        QElapsedTimer access;
+        access.start();
+        const DbResult<DbRecordSet> result = session.callProcedure(kLastPunch, {QStringLiteral("100")});
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.status.description().isEmpty());
+        EXPECT_LT(access.elapsed(), 1000) << "an access waited for a sign-on after one had failed";
+        ++accesses;
+        QThread::msleep(300);
+    }
+    EXPECT_GE(accesses, 10);
+
+    ::kill(postmaster, SIGCONT);
+    ::kill(backend, SIGCONT);
+    QElapsedTimer back;
+    back.start();
+    bool works = false;
+    while (!works && back.elapsed() < 20000) {
+        works = session.callProcedure(kLastPunch, {QStringLiteral("100")}).ok();
+        if (!works)
+            QThread::msleep(200);
+    }
+    EXPECT_TRUE(works) << "the session did not come back once the server answered";
+    EXPECT_GE(session.reconnections(), 1);
 }
 
 // Through PgBouncer in transaction mode with one server connection for all clients: each

@@ -3,11 +3,16 @@
 #include "database/ConnectionRule.h"
 #include "database/SqlTimeKeepingDatabase.h"
 #include "fingerprint/devices/DemoFinger.h"
+#include "fingerprint/devices/SimulatedReader.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 #include "kiosk/reader/FingerprintReaderLink.h"
 #include "support/TempPayrollFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +299,51 @@ TEST(ReaderLinkTest, OpeningAndDeviceEvents)
             EXPECT_EQ(link.currentReader(), backend.created->item(1)) << c.name;
         }
     }
+}
+
+// The reader category's messages, and how many of them were logged when each caption was shown.
+QStringList g_readerLog;
+
+class CaptionAfterLogHost : public FakeHost
+{
+public:
+    void showAlert(const QString &caption) override
+    {
+        loggedBefore << g_readerLog.size();
+        FakeHost::showAlert(caption);
+    }
+    QList<qsizetype> loggedBefore;
+};
+
+// A socket refused because its folder is not this user's alone: the reason is in the journal before
+// the status line shows it (and then "Device disconnected").
+TEST(ReaderLinkTest, RefusedReaderSocketIsLoggedBeforeItIsShown)
+{
+    g_readerLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (QLatin1String(context.category) == QLatin1String("dtr.reader"))
+            g_readerLog << text;
+    });
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                         | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    fpsdk::SimulatedDeviceBackend backend(shared.filePath(QStringLiteral("reader.sock")));
+    CaptionAfterLogHost host;
+    TempPayrollFile payroll;
+    ConnectionState state;
+    state.DbConnection = std::move(payroll.connection);
+    SqlTimeKeepingDatabase database{ConnectionRule(state)};
+    FingerprintReaderLink link(host, database, backend);
+    link.OpenFP();
+    EXPECT_TRUE(link.SubscribeFP().ok());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(host.captions.size(), 2);
+    EXPECT_EQ(host.captions.last(), QStringLiteral("Device disconnected. Check connection."));
+    ASSERT_EQ(g_readerLog.size(), 1);
+    EXPECT_EQ(host.loggedBefore.first(), 1) << "the reason was shown before it was logged";
+    EXPECT_EQ(g_readerLog.first(), host.captions.first());
+    EXPECT_TRUE(g_readerLog.first().contains(QStringLiteral("not this user's alone"))) << g_readerLog.first().toStdString();
 }
 
 } // namespace
