@@ -5,14 +5,20 @@
 // (ImpressionCheck) and extracts it as the kiosk does (conversion, then a verification
 // template), and does the same with pictures that hold no finger (noise, photo-like pictures,
 // printed text, parallel stripes, rings) at readers' sizes. Prints per set how many genuine
-// impressions registration refused (by reason) and how many gave the kiosk no template, then
-// each picture without a finger with its verdicts, and a summary line:
+// impressions registration refused (by reason) and how many gave the kiosk no template, the
+// same for the middle 200 x 200 pixels of every real impression (a finger placed partly), then
+// each picture without a finger with its verdicts, and summary lines:
 //   genuine: refused_at_registration=R/N no_kiosk_template=K/N
+//   partial: refused_at_registration=R/N no_kiosk_template=K/N
 //   non-finger: accepted_at_registration=A/M kiosk_template=T/M
-// --verbose lists every refused genuine impression with its reason.
+// --verbose lists every refused genuine impression with its reason; --measures prints the
+// ridge pattern's measures of every picture (one line each, for choosing the bars).
 #include "enrolment/ImpressionCheck.h"
 #include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/ImageFilters.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
+#include "fingerprint/sdk/RidgePattern.h"
+#include "fingerprint/sdk/SampleAnalysis.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 #include "fp-synth/HostilePictures.h"
 
@@ -25,6 +31,21 @@
 #include <functional>
 
 namespace {
+
+bool showMeasures = false;
+
+void printMeasures(const QString &name, const fpsdk::RawSample &raw)
+{
+    fpsdk::Sample sample;
+    if (!showMeasures || !fpsdk::isOk(fpsdk::RawSampleProcessor().convert(raw, sample)))
+        return;
+    const fpsdk::SampleAnalysis *analysis = sample.analysis();
+    const fpsdk::RidgePattern m = fpsdk::RidgePattern::measure(fpsdk::ImageFilters::localNormalize(sample.image(), 7),
+                                                               analysis->field, analysis->area);
+    std::printf("measures %-30s blocks=%4d flow=%.3f periodic=%.3f low=%.3f straightness=%.3f spread=%.3f %s\n",
+                qPrintable(name), m.blocks, m.flowContinuity, m.periodic, m.lowFrequency, m.straightness, m.periodSpread,
+                m.isFinger() ? "finger" : "NOT");
+}
 
 struct Verdicts
 {
@@ -78,6 +99,19 @@ struct Tally
     }
 };
 
+// A finger placed with only part of it on the reader: the middle of a picture, side x side
+// pixels (200: 103 mm2 of picture, about 75 mm2 of finger area after its border).
+constexpr int kPartialSide = 200;
+fpsdk::GreyImage centre(const fpsdk::GreyImage &image, int side)
+{
+    fpsdk::GreyImage part(side, side);
+    const int x0 = (image.width - side) / 2, y0 = (image.height - side) / 2;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            part.at(x, y) = image.at(x0 + x, y0 + y);
+    return part;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -85,6 +119,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool verbose = args.removeAll(QStringLiteral("--verbose")) > 0;
+    showMeasures = args.removeAll(QStringLiteral("--measures")) > 0;
     int synthetic = 20;
     const qsizetype at = args.indexOf(QStringLiteral("--synthetic"));
     if (at >= 0 && at + 1 < args.size()) {
@@ -92,11 +127,11 @@ int main(int argc, char *argv[])
         args.remove(at, 2);
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "Usage: impression-check-bench [--verbose] [--synthetic N] SETDIR...\n");
+        std::fprintf(stderr, "Usage: impression-check-bench [--verbose] [--measures] [--synthetic N] SETDIR...\n");
         return 2;
     }
 
-    Tally genuine;
+    Tally genuine, partial;
     for (const QString &dir : std::as_const(args)) {
         Tally set;
         for (int finger = 101; finger <= 110; ++finger)
@@ -106,16 +141,22 @@ int main(int argc, char *argv[])
                 if (!QFileInfo::exists(png) || !fpsdk::isOk(fpsdk::RawSample::fromFile(png, 500, raw)))
                     continue;
                 const Verdicts v = judge(raw);
+                printMeasures(QDir(dir).dirName() + QLatin1Char('/') + QFileInfo(png).fileName(), raw);
                 set.add(QFileInfo(png).fileName(), v, verbose);
                 genuine.add({}, v, false);
+                partial.add(QStringLiteral("%1/%2 centre").arg(QDir(dir).dirName(), QFileInfo(png).fileName()),
+                            judge(fpsdk::RawSample(centre(raw.image(), kPartialSide), 500)), verbose);
             }
         set.print(QDir(dir).dirName());
     }
+    partial.print(QStringLiteral("real, centre %1 px").arg(kPartialSide));
     Tally synth;
     for (int seed = 201; seed < 201 + synthetic; ++seed) {
         const fpsdk::FloatGrid master = fpsynth::FingerprintSynthesizer::masterField(std::uint64_t(seed));
         for (int k = 1; k <= 4; ++k) {
-            const Verdicts v = judge(fpsdk::RawSample(fpsynth::FingerprintSynthesizer::impression(master, std::uint64_t(seed), k), 500));
+            const fpsdk::RawSample raw(fpsynth::FingerprintSynthesizer::impression(master, std::uint64_t(seed), k), 500);
+            const Verdicts v = judge(raw);
+            printMeasures(QStringLiteral("synthetic %1_%2").arg(seed).arg(k), raw);
             synth.add(QStringLiteral("synthetic %1_%2").arg(seed).arg(k), v, verbose);
             genuine.add({}, v, false);
         }
@@ -145,7 +186,9 @@ int main(int argc, char *argv[])
     Tally hostile;
     for (const QSize size : {QSize(388, 374), QSize(300, 300), QSize(256, 360)}) {
         for (const Picture &p : pictures) {
-            const Verdicts v = judge(fpsdk::RawSample(p.make(size.width(), size.height()), 500));
+            const fpsdk::RawSample raw(p.make(size.width(), size.height()), 500);
+            const Verdicts v = judge(raw);
+            printMeasures(QStringLiteral("%1 %2x%3").arg(p.name).arg(size.width()).arg(size.height()), raw);
             hostile.add({}, v, false);
             std::printf("%-22s %dx%d: registration %s (quality %d, %d minutiae, %.0f mm2); kiosk %s\n", qPrintable(p.name),
                         size.width(), size.height(),
@@ -154,8 +197,10 @@ int main(int argc, char *argv[])
                         fpsdk::isOk(v.kiosk) ? "TEMPLATE" : fpsdk::statusText(v.kiosk));
         }
     }
-    std::printf("genuine: refused_at_registration=%d/%d no_kiosk_template=%d/%d\n", genuine.refused, genuine.pictures,
-                genuine.noTemplate, genuine.pictures);
+    std::printf("genuine: refused_at_registration=%d/%d no_kiosk_template=%d/%d (real and synthetic)\n", genuine.refused,
+                genuine.pictures, genuine.noTemplate, genuine.pictures);
+    std::printf("partial: refused_at_registration=%d/%d no_kiosk_template=%d/%d (centres of the real ones)\n", partial.refused,
+                partial.pictures, partial.noTemplate, partial.pictures);
     std::printf("non-finger: accepted_at_registration=%d/%d kiosk_template=%d/%d\n", hostile.pictures - hostile.refused,
                 hostile.pictures, hostile.pictures - hostile.noTemplate, hostile.pictures);
     return 0;
