@@ -23,6 +23,21 @@ constexpr int kLowBin = 2, kHighBin = 6;
 // band hold this share of its energy (a pure wave: about 0.95; white noise: 0.2 on average).
 constexpr float kClearShare = 0.6f;
 
+// The Hann window and the waves of the profile's spectrum, worked out once.
+struct Tables
+{
+    std::array<float, L> hann{}, cosine{}, sine{};
+    Tables()
+    {
+        for (int k = 0; k < L; ++k) {
+            const float a = 2 * kPi * float(k) / L;
+            hann[std::size_t(k)] = 0.5f - 0.5f * std::cos(a);
+            cosine[std::size_t(k)] = std::cos(a);
+            sine[std::size_t(k)] = std::sin(a);
+        }
+    }
+};
+
 struct Profile
 {
     bool clear = false;    // one period stands out
@@ -48,16 +63,17 @@ Profile analyse(const FloatGrid &normalized, float cx, float cy, float angle)
         mean += p[std::size_t(k)];
     }
     mean /= L;
+    static const Tables tables;
     for (int k = 0; k < L; ++k)
-        p[std::size_t(k)] = (p[std::size_t(k)] - mean) * (0.5f - 0.5f * std::cos(2 * kPi * float(k) / L)); // Hann
+        p[std::size_t(k)] = (p[std::size_t(k)] - mean) * tables.hann[std::size_t(k)];
     std::array<float, L / 2> energy{};
     float total = 0;
     for (int bin = 1; bin < L / 2; ++bin) {
         float re = 0, im = 0;
         for (int k = 0; k < L; ++k) {
-            const float a = 2 * kPi * float(bin * k) / L;
-            re += p[std::size_t(k)] * std::cos(a);
-            im -= p[std::size_t(k)] * std::sin(a);
+            const std::size_t phase = std::size_t(bin * k % L);
+            re += p[std::size_t(k)] * tables.cosine[phase];
+            im -= p[std::size_t(k)] * tables.sine[phase];
         }
         energy[std::size_t(bin)] = re * re + im * im;
         total += energy[std::size_t(bin)];
