@@ -247,6 +247,8 @@ void FingersPage::startRegistration()
         return;
     }
     m_live = std::make_unique<enrolment::LiveEnrolment>(m_readers, finger, kImpressions);
+    // A finger registered to someone else is refused at its first good impression.
+    m_registration->watch(m_live->session());
     connect(m_live.get(), &enrolment::LiveEnrolment::impressionJudged, this, &FingersPage::onJudged);
     connect(m_live.get(), &enrolment::LiveEnrolment::completed, this, &FingersPage::onCompleted);
     connect(m_live.get(), &enrolment::LiveEnrolment::failed, this, &FingersPage::onFailed);
@@ -279,7 +281,12 @@ void FingersPage::onJudged(const enrolment::Impression &impression, enrolment::E
     m_progress->setValue(kept);
     if (kept >= wanted)
         return; // completed() follows
-    if (outcome == enrolment::EnrolmentSession::Outcome::Accepted)
+    if (outcome == enrolment::EnrolmentSession::Outcome::Accepted && m_live && m_live->session().droppedEarlier())
+        say(tr("Impression taken in place of an earlier, weaker one that did not agree with it (%1 of %2). "
+               "Lift the finger and place it again.")
+                .arg(kept)
+                .arg(wanted));
+    else if (outcome == enrolment::EnrolmentSession::Outcome::Accepted)
         say(tr("Impression %1 of %2 taken. Lift the finger and place it again.").arg(kept).arg(wanted));
     else
         say(tr("Refused: %1 (impression %2 of %3).").arg(reason).arg(kept + 1).arg(wanted), true);

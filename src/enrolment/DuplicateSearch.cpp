@@ -43,6 +43,11 @@ double DuplicateSearch::threshold()
     return fpsdk::Verifier::threshold() * kStricterThanKiosk;
 }
 
+QString DuplicateSearch::describe(const Found &duplicate)
+{
+    return QStringLiteral("this finger is already registered to employee %1").arg(duplicate.empNum);
+}
+
 DuplicateSearch::DuplicateSearch(const QList<PayrollAdministration::RegisteredImpression> &registered)
 {
     // The rows come ordered by employee and finger; a finger's rows are one entry.

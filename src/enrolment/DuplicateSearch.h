@@ -34,6 +34,9 @@ public:
     // impressions matches at threshold(); found is false when there is none. Never fails.
     Found find(const QList<fpsdk::Template> &impressions, const QString &empNum) const;
 
+    // "this finger is already registered to employee N".
+    static QString describe(const Found &duplicate);
+
     // Registered fingers (not rows) held.
     int size() const { return int(m_registered.size()); }
     // How many fingers the last search compared in full (for the benchmark).

@@ -9,7 +9,13 @@ FingerRegistration::FingerRegistration(PayrollAdministration &admin, QString emp
 
 QString FingerRegistration::duplicateText(const DuplicateSearch::Found &duplicate)
 {
-    return QStringLiteral("this finger is already registered to employee %1").arg(duplicate.empNum);
+    return DuplicateSearch::describe(duplicate);
+}
+
+void FingerRegistration::watch(EnrolmentSession &session) const
+{
+    if (m_search)
+        session.watchDuplicates(m_search.get(), m_empNum, m_allowDuplicate);
 }
 
 DbStatus FingerRegistration::prepare()
@@ -37,6 +43,11 @@ FingerRegistration::Result FingerRegistration::store(const EnrolmentSession &ses
         if (!result.status.ok())
             return result;
     }
+    if (session.isRefusedAsDuplicate()) {
+        result.duplicate = session.duplicate();
+        result.status = DbStatus::failure(duplicateText(result.duplicate) + QStringLiteral(": nothing was stored."));
+        return result;
+    }
     if (!session.isComplete()) {
         result.status = DbStatus::failure(QStringLiteral("The registration ended after %1 of %2 impressions; nothing was stored.")
                                               .arg(session.kept())
@@ -44,6 +55,10 @@ FingerRegistration::Result FingerRegistration::store(const EnrolmentSession &ses
         return result;
     }
     result.duplicate = m_search->find(session.templates(), m_empNum);
+    // An impression searched alone when it was taken may have found what the search of all
+    // of them together, led by the fullest, does not.
+    if (!result.duplicate.found)
+        result.duplicate = session.duplicate();
     if (result.duplicate.found && !m_allowDuplicate) {
         result.status = DbStatus::failure(duplicateText(result.duplicate) + QStringLiteral(": nothing was stored."));
         return result;

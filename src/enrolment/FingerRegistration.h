@@ -9,8 +9,9 @@
 namespace enrolment {
 
 // Registering one finger of one employee in the database: the employee is checked and the
-// registered fingers are prepared for the duplicate search before the first impression; once
-// the impressions are complete the duplicate search runs and the finger's rows are replaced in
+// registered fingers are prepared for the duplicate search before the first impression; each
+// impression the session keeps is searched at once (watch()), and once the impressions are
+// complete the search runs again on all of them together and the finger's rows are replaced in
 // one transaction. Nothing is written before every check has passed.
 class FingerRegistration
 {
@@ -29,6 +30,12 @@ public:
     // message naming what is wrong (unknown employee, position outside 1-10, the database's text).
     DbStatus prepare();
     const PayrollAdministration::EmployeeCard &employee() const { return m_employee; }
+
+    // Lets the session search each impression it keeps among the other employees' fingers, so
+    // that a finger registered to someone else is refused after its first good impression
+    // (unless duplicates are allowed). Call after prepare(); this object must outlive the
+    // session's use. Does nothing before prepare().
+    void watch(EnrolmentSession &session) const;
 
     // Searches for a duplicate and stores the session's impressions. Fails when the session is
     // not complete, when the finger is registered to another employee (unless allowed), or

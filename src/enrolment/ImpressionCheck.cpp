@@ -78,6 +78,7 @@ Impression ImpressionCheck::check(const fpsdk::RawSample &raw, int finger)
 
     fpsdk::Template extracted;
     const fpsdk::Status status = fpsdk::FeatureExtractor().extract(sample, fpsdk::FeatureExtractor::Enrollment, extracted);
+    const bool notAFinger = status == fpsdk::Status::NotAFinger;
     if (fpsdk::isOk(status) && !extracted.isEmpty()) {
         fpsdk::MinutiaeSet set = extracted.minutiae();
         set.fingerPosition = finger;
@@ -98,6 +99,9 @@ Impression ImpressionCheck::check(const fpsdk::RawSample &raw, int finger)
     // The causes a person can fix, most basic first.
     if (impression.contrast < kMinContrast)
         return refused(impression, QStringLiteral("smudged: clean the sensor and the finger, then place it again"));
+    if (notAFinger)
+        return refused(impression, QStringLiteral("not a fingerprint: the picture shows no finger's ridges; "
+                                                  "place a finger flat on the clean reader"));
     if (impression.areaMm2 < kMinAreaMm2)
         return refused(impression, QStringLiteral("too small: place the whole finger flat, its middle on the reader"));
     if (impression.minutiae < kMinMinutiae)

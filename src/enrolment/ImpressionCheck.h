@@ -24,7 +24,8 @@ struct Impression
 };
 
 // Judges impressions offered for registration from the engine's own measures. Never fails:
-// a sample it cannot use comes back refused with its reason.
+// a sample it cannot use comes back refused with its reason, among them a picture whose texture
+// is no finger's ridges (noise, a photo, text, stripes: "not a fingerprint: ...").
 class ImpressionCheck
 {
 public:

@@ -38,6 +38,12 @@ void LiveEnrolment::offer(const fpsdk::RawSamplePtr &sample)
     const Impression impression = sample ? ImpressionCheck::check(*sample, m_finger) : ImpressionCheck::missing();
     const EnrolmentSession::Outcome outcome = m_session.offer(impression);
     emit impressionJudged(impression, outcome, m_session.lastReason(), m_session.kept(), m_session.wanted());
+    if (m_running && outcome == EnrolmentSession::Outcome::Duplicate) {
+        // Refused at once: no more impressions of a finger that cannot be registered.
+        m_running = false;
+        emit failed(m_session.lastReason() + QStringLiteral(": nothing was stored."));
+        return;
+    }
     if (m_running && m_session.isComplete()) {
         m_running = false;
         emit completed();

@@ -10,7 +10,8 @@ namespace enrolment {
 
 // Takes the impressions of one finger from a reader: every finger placed on it is judged and
 // offered to the session, and each judgement is reported with the reader's picture, so that a
-// person can be told what to do next. Ends with completed(), or failed() when the reader goes.
+// person can be told what to do next. Ends with completed(), or failed() when the reader goes or
+// the finger turns out to be registered to another employee.
 class LiveEnrolment : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     bool isRunning() const { return m_running; }
 
     const EnrolmentSession &session() const { return m_session; }
+    // For a duplicate search to watch it (FingerRegistration::watch) before the first impression.
+    EnrolmentSession &session() { return m_session; }
 
     // Feeds one sample as the reader would (the demonstration and tests). Never fails.
     void offer(const fpsdk::RawSamplePtr &sample);

@@ -9,6 +9,7 @@
 #include "enrolment/LiveEnrolment.h"
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
+#include "fp-synth/HostilePictures.h"
 #include "support/TempPayrollFile.h"
 
 #include <QFileInfo>
@@ -114,6 +115,8 @@ protected:
                              reasons << reason;
                          });
         for (const fpsdk::GreyImage &image : images) {
+            if (!live.isRunning())
+                break; // a session that ended takes no more impressions
             const qsizetype before = outcomes.size();
             EXPECT_TRUE(placeOnSimulatedReader(socketPath, image));
             EXPECT_TRUE(QTest::qWaitFor([&] { return outcomes.size() > before; }, 10000));
@@ -129,6 +132,7 @@ protected:
         enrolment::FingerRegistration registration(admin, empNum, finger, allowDuplicate);
         EXPECT_TRUE(registration.prepare().ok());
         enrolment::LiveEnrolment live(devices.get(), finger, int(impressions.size()));
+        registration.watch(live.session());
         QString error;
         EXPECT_TRUE(live.start(&error)) << error.toStdString();
         QList<fpsdk::GreyImage> images;
@@ -183,6 +187,11 @@ TEST_F(EnrolmentFlowTest, PoorImpressionsAreRefusedWithAReasonAndAskedAgain)
         {"the finger's tip only", corner(good, 110), "too small"},
         {"a faded, smudged print", faded(good, 12), "smudged"},
         {"a white picture", fpsdk::GreyImage(300, 300, 255), "no finger found"},
+        // Pictures whose texture the filtering would turn into ridges and minutiae.
+        {"random noise", fpsynth::HostilePictures::noise(388, 374, 1), "not a fingerprint"},
+        {"a photo", fpsynth::HostilePictures::photo(388, 374, 4), "not a fingerprint"},
+        {"printed text", fpsynth::HostilePictures::text(388, 374, 2, 3), "not a fingerprint"},
+        {"parallel stripes", fpsynth::HostilePictures::stripes(388, 374, 9, 30), "not a fingerprint"},
     };
     for (const auto &c : cases) {
         enrolment::LiveEnrolment live(devices.get(), 2, 3);
@@ -204,19 +213,67 @@ TEST_F(EnrolmentFlowTest, AnImpressionOfAnotherFingerIsAskedAgain)
     QString error;
     ASSERT_TRUE(live.start(&error));
     QSignalSpy completed(&live, &enrolment::LiveEnrolment::completed);
-    const QList<Outcome> outcomes = place(live, {print(101, 1), print(104, 1), print(101, 2), print(101, 3)});
-    EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Accepted, Outcome::Disagrees, Outcome::Accepted, Outcome::Accepted}));
-    EXPECT_TRUE(reasons.at(1).startsWith(QLatin1String("not the same finger")));
+    const QList<Outcome> outcomes = place(live, {print(101, 1), print(101, 2), print(104, 1), print(101, 3)});
+    EXPECT_EQ(outcomes, (QList<Outcome>{Outcome::Accepted, Outcome::Accepted, Outcome::Disagrees, Outcome::Accepted}));
+    EXPECT_TRUE(reasons.at(2).startsWith(QLatin1String("not the same finger")));
     EXPECT_EQ(completed.count(), 1);
 }
 
-TEST_F(EnrolmentFlowTest, AFingerRegisteredToAnotherEmployeeIsRefusedUnlessAllowed)
+// A partial first impression (a corner of the finger: 14 minutiae, quality 50) passes the checks
+// but shares too little with the fuller impressions after it. It is the one asked for again.
+TEST(EnrolmentSession, AWeakFirstImpressionIsTakenAgainNotTheBetterOnesAfterIt)
+{
+    if (printsDir().isEmpty())
+        GTEST_SKIP() << "the real fingerprint sets are not beside the repository";
+    auto judged = [](const fpsdk::GreyImage &image) { return enrolment::ImpressionCheck::check(fpsdk::RawSample(image, 500)); };
+    const fpsdk::GreyImage full = print(105, 1);
+    fpsdk::GreyImage corner(210, 210);
+    for (int y = 0; y < corner.height; ++y)
+        for (int x = 0; x < corner.width; ++x)
+            corner.at(x, y) = full.at(full.width - corner.width + x, full.height - corner.height + y);
+    const enrolment::Impression weak = judged(corner);
+    ASSERT_TRUE(weak.accepted) << weak.reason.toStdString();
+    EXPECT_EQ(weak.quality, 50);
+
+    enrolment::EnrolmentSession session(3);
+    EXPECT_EQ(session.offer(weak), Outcome::Accepted);
+    const enrolment::Impression better = judged(print(105, 4));
+    EXPECT_GT(better.quality, weak.quality);
+    EXPECT_EQ(session.offer(better), Outcome::Accepted);
+    EXPECT_TRUE(session.droppedEarlier());
+    EXPECT_EQ(session.kept(), 1);
+    EXPECT_EQ(session.offer(judged(print(105, 5))), Outcome::Accepted);
+    EXPECT_FALSE(session.droppedEarlier());
+    EXPECT_EQ(session.offer(judged(print(105, 2))), Outcome::Accepted);
+    ASSERT_TRUE(session.isComplete());
+    EXPECT_EQ(session.impressions().first().minutiae, better.minutiae) << "the weak one is gone";
+
+    // An impression of another finger disagrees with both kept ones: it is the odd one out, however full.
+    enrolment::EnrolmentSession pair(3);
+    EXPECT_EQ(pair.offer(weak), Outcome::Accepted);
+    EXPECT_EQ(pair.offer(judged(print(105, 2))), Outcome::Accepted);
+    EXPECT_EQ(pair.offer(judged(print(104, 1))), Outcome::Disagrees);
+    EXPECT_EQ(pair.kept(), 2);
+}
+
+TEST_F(EnrolmentFlowTest, AFingerRegisteredToAnotherEmployeeIsRefusedAtItsFirstImpressionUnlessAllowed)
 {
     ASSERT_TRUE(registerFinger(QStringLiteral("10001"), 2, 101, {1, 2, 3}).status.ok());
-    const auto refused = registerFinger(QStringLiteral("10002"), 6, 101, {4, 5, 7});
+    enrolment::FingerRegistration registration(admin, QStringLiteral("10002"), 6);
+    ASSERT_TRUE(registration.prepare().ok());
+    enrolment::LiveEnrolment live(devices.get(), 6, 3);
+    registration.watch(live.session());
+    QString error;
+    ASSERT_TRUE(live.start(&error));
+    QSignalSpy failed(&live, &enrolment::LiveEnrolment::failed);
+    // The first impression is searched as soon as it is taken; no second one is asked for.
+    EXPECT_EQ(place(live, {print(101, 4), print(101, 5)}), QList<Outcome>{Outcome::Duplicate});
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(),
+              QStringLiteral("this finger is already registered to employee 10001: nothing was stored."));
+    const auto refused = registration.store(live.session());
     EXPECT_FALSE(refused.status.ok());
-    EXPECT_TRUE(refused.status.description().startsWith(QLatin1String("this finger is already registered to employee 10001")))
-        << refused.status.description().toStdString();
+    EXPECT_EQ(refused.duplicate.empNum, QStringLiteral("10001"));
     EXPECT_EQ(rows(QStringLiteral("10002")), 0);
 
     const auto allowed = registerFinger(QStringLiteral("10002"), 6, 101, {4, 5, 7}, true);

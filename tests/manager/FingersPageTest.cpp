@@ -99,15 +99,16 @@ TEST(FingersPage, AnEmployeesFingerIsRegisteredFromTheReaderAndRemoved)
     click(registerButton);
     EXPECT_TRUE(message->text().contains(QLatin1String("left index finger"))) << message->text().toStdString();
 
-    // A good impression, one of another finger (refused with its reason), then two more good ones.
-    ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/101_1.png")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() == 1; }, 10000));
-    EXPECT_EQ(progress->text(), QStringLiteral("1/3"));
+    // Two good impressions, one of another finger (refused with its reason), then a third good one.
+    for (int k = 1; k <= 2; ++k) {
+        ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/101_%1.png").arg(k)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() == k; }, 10000));
+    }
+    EXPECT_EQ(progress->text(), QStringLiteral("2/3"));
     ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/104_1.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->text().startsWith(QLatin1String("Refused")); }, 10000));
-    EXPECT_EQ(progress->value(), 1);
-    for (int k = 2; k <= 3; ++k)
-        ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/101_%1.png").arg(k)));
+    EXPECT_EQ(progress->value(), 2);
+    ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/101_3.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->text().contains(QLatin1String("is registered")); }, 15000))
         << message->text().toStdString();
     EXPECT_EQ(hand->registeredFingers(), QSet<int>{7});
@@ -115,6 +116,25 @@ TEST(FingersPage, AnEmployeesFingerIsRegisteredFromTheReaderAndRemoved)
         page.grab().save(qEnvironmentVariable("DTR_SCREENSHOT"));
     ASSERT_EQ(fingers->rowCount(), 1);
     EXPECT_EQ(fingers->item(0, 1)->text(), QStringLiteral("3"));
+
+    // The same finger for another employee: refused at its first impression, the page ready again.
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("cruz"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(employees->count(), 1);
+    click(registerButton);
+    ASSERT_TRUE(placeImage(socketPath, printsDir() + QStringLiteral("/fvc2002-db1b/101_4.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->text().contains(QLatin1String("already registered")); }, 10000));
+    EXPECT_EQ(message->text(), QStringLiteral("this finger is already registered to employee 10001: nothing was stored."));
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_TRUE(registerButton->isEnabled());
+    EXPECT_TRUE(admin.registeredFingers(QStringLiteral("10002")).value.isEmpty());
+
+    // Back to the first employee.
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("rey"));
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_EQ(employees->count(), 1);
 
     // Remove it: pick the row, press the button, answer the question with the keyboard.
     click(fingers->viewport(), fingers->visualItemRect(fingers->item(0, 0)).center());

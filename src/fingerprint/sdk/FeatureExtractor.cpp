@@ -6,6 +6,7 @@
 #include "fingerprint/sdk/MinutiaFlow.h"
 #include "fingerprint/sdk/OrientationField.h"
 #include "fingerprint/sdk/RidgeFrequency.h"
+#include "fingerprint/sdk/RidgePattern.h"
 #include "fingerprint/sdk/SampleAnalysis.h"
 #include "fingerprint/sdk/Segmentation.h"
 #include "fingerprint/sdk/Thinning.h"
@@ -24,10 +25,14 @@ Status run(const GreyImage &image, const SampleAnalysis *known, MinutiaeSet &out
     const Segmentation area = known ? known->area : Segmentation::compute(field, image.width, image.height);
     if (area.foregroundBlocks() == 0 || area.foregroundBlocks() > Segmentation::kMaxFingerBlocks)
         return Status::NoRidges;
-    field.smooth(area.blockMask());
     thread_local FloatGrid normalizedStore; // kept per thread: no fresh picture-sized buffer each time
     ImageFilters::localNormalize(image, 7, normalizedStore);
     const FloatGrid &normalized = normalizedStore;
+    // The filtering below draws ridges into any texture; whether the picture shows a finger's
+    // ridges is judged on the picture and its orientation as they are.
+    if (!RidgePattern::measure(normalized, field, area).isFinger())
+        return Status::NotAFinger;
+    field.smooth(area.blockMask());
     const RidgeFrequency frequency = RidgeFrequency::compute(normalized, field, area);
     // Both filterings work from one padded copy and one choice of kernel orientations.
     thread_local GaborEnhancer::Input gaborInput;

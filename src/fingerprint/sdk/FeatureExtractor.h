@@ -15,8 +15,9 @@ class FeatureExtractor
 public:
     enum TemplateType { Enrollment = 1, Verification = 2 };
 
-    // NoSample for an empty sample, NoRidges when no finger area is found, TooFewMinutiae
-    // under 3 minutiae; on any failure `out` becomes empty. Deterministic.
+    // NoSample for an empty sample, NoRidges when no finger area is found, NotAFinger when the
+    // area's texture is no finger's ridges (RidgePattern), TooFewMinutiae under 3 minutiae; on
+    // any failure `out` becomes empty. Deterministic.
     Status extract(const Sample &sample, int templateType, Template &out) const;
 
     // The stages, for tools and tests: the minutiae of a 500 dpi grey picture, and optionally

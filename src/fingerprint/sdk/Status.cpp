@@ -14,6 +14,7 @@ const char *statusText(Status s)
     case Status::FileUnreadable: return "file unreadable";
     case Status::NoSample: return "no sample";
     case Status::TooFewMinutiae: return "too few minutiae";
+    case Status::NotAFinger: return "no fingerprint in the picture";
     case Status::RecordTruncated: return "record truncated";
     case Status::RecordBadHeader: return "not a finger minutiae record";
     case Status::RecordInconsistent: return "inconsistent record";

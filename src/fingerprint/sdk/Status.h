@@ -13,6 +13,7 @@ enum class Status : int {
     FileUnreadable = 6,   // a file that could not be opened
     NoSample = 7,         // extraction asked for without a processed sample
     TooFewMinutiae = 8,   // a finger area was found but it yields too few minutiae
+    NotAFinger = 9,       // a textured picture whose texture is no finger's ridges (noise, a photo, text, stripes)
     RecordTruncated = 20, // a minutiae record shorter than its declared content
     RecordBadHeader = 21, // not a "FMR\0" / " 20\0" record
     RecordInconsistent = 22, // lengths, counts or values that contradict each other

@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Rings2000", [] { return fpsynth::HostilePictures::rings(2000, 2000); }, 500, Status::NoRidges},
         HostileCase{"Photo2000", [] { return fpsynth::HostilePictures::photo(2000, 2000, 4); }, 500, Status::TooFewMinutiae},
         HostileCase{"Blank2000", [] { return fpsynth::HostilePictures::blank(2000, 2000, 200); }, 500, Status::NoRidges},
+        // At a reader's size the finger area passes, and the filtering would draw ridges into it.
+        HostileCase{"Noise388", [] { return fpsynth::HostilePictures::noise(388, 374, 1); }, 500, Status::NotAFinger},
+        HostileCase{"Photo388", [] { return fpsynth::HostilePictures::photo(388, 374, 4); }, 500, Status::NotAFinger},
+        HostileCase{"Text388", [] { return fpsynth::HostilePictures::text(388, 374, 2, 3); }, 500, Status::NotAFinger},
+        HostileCase{"LargeText300", [] { return fpsynth::HostilePictures::text(300, 300, 4, 6); }, 500, Status::NotAFinger},
+        HostileCase{"Stripes388", [] { return fpsynth::HostilePictures::stripes(388, 374, 9, 30); }, 500, Status::NotAFinger},
         HostileCase{"FingerFramed2000",
                     [] { return fpsynth::HostilePictures::framed(fpsynth::FingerprintSynthesizer::impression(201, 1), 2000, 2000); },
                     500, Status::Ok}),
