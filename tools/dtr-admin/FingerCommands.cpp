@@ -124,7 +124,8 @@ bool sessionFromFiles(const QStringList &files, int finger, enrolment::Enrolment
 }
 
 // The impressions from a reader, with prompts on out; false with the reason when it cannot finish.
-bool sessionFromReader(const Options &options, enrolment::EnrolmentSession &session, QTextStream &out, QString *error)
+bool sessionFromReader(const Options &options, const enrolment::FingerRegistration &registration,
+                       enrolment::EnrolmentSession &session, QTextStream &out, QString *error)
 {
     std::unique_ptr<fpsdk::DeviceBackend> backend;
     if (options.reader == QLatin1String("libfprint"))
@@ -169,6 +170,8 @@ bool sessionFromReader(const Options &options, enrolment::EnrolmentSession &sess
         *error = reason;
         loop.quit();
     });
+    // A finger registered to someone else is refused at its first good impression.
+    registration.watch(live.session());
     if (!live.start(error))
         return false;
     prompt(0);
@@ -195,11 +198,12 @@ int enroll(PayrollAdministration &admin, QStringList args, QTextStream &out, QTe
         return failed(err, prepared.description());
 
     enrolment::EnrolmentSession session(fromReader ? options.impressions : int(args.size()));
+    registration.watch(session);
     QString error;
     if (fromReader) {
         out << "Registering the " << enrolment::fingerName(options.finger) << " of employee " << empNum << " ("
             << registration.employee().name << ")" << Qt::endl;
-        if (!sessionFromReader(options, session, out, &error))
+        if (!sessionFromReader(options, registration, session, out, &error))
             return failed(err, error);
     } else if (!sessionFromFiles(args, options.finger, session, &error)) {
         return failed(err, error + QStringLiteral("; nothing was stored."));
