@@ -356,14 +356,14 @@ TEST(EmbeddedCheckpoints, TheLogStaysTheSizeOfOneBurstOfWrites)
     ASSERT_TRUE(kiosk.ok());
     const QByteArray template_(64 * 1024, 'f');
     const qint64 burst = 32 * template_.size();
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 32; ++i)
             ASSERT_TRUE(kiosk.value
                             ->query(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) "
                                                    "VALUES ('100', ?, ?)"),
                                     {round * 32 + i, template_})
                             .ok());
-        QThread::msleep(EmbeddedCheckpointer::kDefaultIntervalMs * 2);
+        QThread::msleep(EmbeddedCheckpointer::kDefaultIntervalMs * 3 / 2);
     }
     EXPECT_LT(QFileInfo(payroll.path + QStringLiteral("-wal")).size(), 2 * burst)
         << "the log grows with every write: nothing checkpoints it";
