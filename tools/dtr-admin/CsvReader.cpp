@@ -25,7 +25,12 @@ bool CsvReader::next()
     };
     while (!m_device->atEnd()) {
         // One line at a time, never more than a record may hold.
-        const QByteArray bytes = m_device->readLine(kMaxRecordBytes - recordBytes + 1);
+        QByteArray bytes;
+        char chunk[64 * 1024];
+        qint64 read = 0;
+        while (!bytes.endsWith('\n') && recordBytes + bytes.size() <= kMaxRecordBytes
+               && (read = m_device->readLine(chunk, sizeof chunk)) > 0)
+            bytes.append(chunk, read);
         if (bytes.isEmpty())
             break;
         ++m_line;

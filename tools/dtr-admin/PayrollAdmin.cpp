@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -324,7 +325,9 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
                                                : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
     // One short transaction of the whole file, all or nothing; it waits for the kiosks' saves
     // (the busy timeout) and they wait for it only as long as these statements take.
-    return opened.value->inTransaction([&]() -> DbStatus {
+    QElapsedTimer locked;
+    locked.start();
+    const DbStatus written = opened.value->inTransaction([&]() -> DbStatus {
         if (present.contains(QStringLiteral("DepartmentCode"))) {
             // A department removed since the rows were checked.
             QSqlQuery gone(db);
@@ -343,9 +346,13 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
                                        "ORDER BY empnum ON CONFLICT(empnum) %3").arg(t, columns, conflict)))
                 return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, errorOf(q)));
         }
-        report(QStringLiteral("%1 employees imported").arg(staged));
         return DbStatus::success();
     });
+    if (written.ok())
+        report(QStringLiteral("%1 employees imported (the database was locked for %2 s)")
+                   .arg(staged)
+                   .arg(locked.elapsed() / 1000.0, 0, 'f', 1));
+    return written;
 }
 
 DbStatus PayrollAdmin::enrollFingerprints(const QString &empNum, const QStringList &imageFiles)
