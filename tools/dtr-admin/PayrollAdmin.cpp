@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -131,6 +132,17 @@ DbResult<QByteArray> photoInFolder(const QDir &folder, const QString &name)
 quint64 numberKey(const QString &digits)
 {
     return (quint64(digits.size()) << 40) | digits.toULongLong();
+}
+
+// Runs sql with the values bound in order.
+DbStatus execBound(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return DbStatus::failure(errorOf(q));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    return q.exec() ? DbStatus::success() : DbStatus::failure(errorOf(q));
 }
 
 QString joinedLines(const QList<int> &lines)
@@ -310,10 +322,14 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
     for (const QString &problem : std::as_const(problems))
         report(QStringLiteral("%1 %2 (left out)").arg(csvPath, problem));
     {
-        // Rows written in the order of the masters' key touch each page of them once.
-        QSqlQuery index(db);
-        if (!index.exec(QStringLiteral("CREATE INDEX temp.import_rows_empnum ON import_rows (empnum)")))
-            return DbStatus::failure(errorOf(index));
+        // In the order of the masters' key, so that each step writes one stretch of them.
+        QSqlQuery sort(db);
+        if (!sort.exec(QStringLiteral("CREATE TEMP TABLE import_sorted AS SELECT * FROM temp.import_rows ORDER BY empnum"))
+            || !sort.exec(QStringLiteral("DROP TABLE temp.import_rows"))
+            || !sort.exec(QStringLiteral("CREATE TEMP TABLE import_undo (tbl TEXT NOT NULL, empnum TEXT NOT NULL, "
+                                         "existed INTEGER NOT NULL, MachineNum TEXT, Lastname TEXT, Firstname TEXT, "
+                                         "MiddleName TEXT, DepartmentCode TEXT, Photo BLOB)")))
+            return DbStatus::failure(errorOf(sort));
     }
 
     // Only the columns of the header are written: a column that is absent keeps what is stored.
@@ -323,36 +339,107 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
             updates << QStringLiteral("%1 = excluded.%1").arg(column);
     const QString conflict = updates.isEmpty() ? QStringLiteral("DO NOTHING")
                                                : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
-    // One short transaction of the whole file, all or nothing; it waits for the kiosks' saves
-    // (the busy timeout) and they wait for it only as long as these statements take.
-    QElapsedTimer locked;
-    locked.start();
-    const DbStatus written = opened.value->inTransaction([&]() -> DbStatus {
-        if (present.contains(QStringLiteral("DepartmentCode"))) {
-            // A department removed since the rows were checked.
-            QSqlQuery gone(db);
-            if (!gone.exec(QStringLiteral("SELECT line, DepartmentCode FROM temp.import_rows WHERE DepartmentCode "
-                                          "NOT IN (SELECT Code FROM main.tbcDepartment) ORDER BY line LIMIT 1")))
-                return DbStatus::failure(errorOf(gone));
-            if (gone.next())
-                return DbStatus::failure(QStringLiteral("%1: nothing was imported:\n  line %2: the department %3 "
-                                                        "does not exist; add it first")
-                                             .arg(csvPath, gone.value(0).toString(), gone.value(1).toString()));
+    // Written in steps of a short transaction each, with a pause between them in which the kiosks'
+    // saves waiting for the lock (the busy timeout) take it. A file of more than one step keeps
+    // what each row held before it (in the temporary database) so that a failed step undoes the
+    // steps before it: the file is imported whole or not at all. (A process killed between steps
+    // leaves the steps written; one transaction of any length would lock the kiosks out instead.)
+    const qint64 steps = (staged + m_importStepRows - 1) / m_importStepRows;
+    qint64 longestLockMs = 0;
+    for (qint64 step = 0; step < steps; ++step) {
+        const qint64 from = step * m_importStepRows;
+        const qint64 to = from + m_importStepRows;
+        QElapsedTimer locked;
+        locked.start();
+        const DbStatus written = opened.value->inTransaction([&]() -> DbStatus {
+            if (present.contains(QStringLiteral("DepartmentCode"))) {
+                // A department removed since the rows were checked.
+                QSqlQuery gone(db);
+                gone.prepare(QStringLiteral("SELECT line, DepartmentCode FROM temp.import_sorted WHERE rowid > ? AND "
+                                            "rowid <= ? AND DepartmentCode NOT IN (SELECT Code FROM main.tbcDepartment) "
+                                            "ORDER BY line LIMIT 1"));
+                gone.addBindValue(from);
+                gone.addBindValue(to);
+                if (!gone.exec())
+                    return DbStatus::failure(errorOf(gone));
+                if (gone.next())
+                    return DbStatus::failure(QStringLiteral("%1: nothing was imported:\n  line %2: the department %3 "
+                                                            "does not exist; add it first")
+                                                 .arg(csvPath, gone.value(0).toString(), gone.value(1).toString()));
+            }
+            for (const QString &t : std::as_const(tables)) {
+                if (steps > 1) {
+                    const DbStatus kept = execBound(
+                        db,
+                        QStringLiteral("INSERT INTO temp.import_undo SELECT ?, s.empnum, m.empnum IS NOT NULL, "
+                                       "m.MachineNum, m.Lastname, m.Firstname, m.MiddleName, m.DepartmentCode, m.Photo "
+                                       "FROM temp.import_sorted s LEFT JOIN main.%1 m ON m.empnum = s.empnum "
+                                       "WHERE s.rowid > ? AND s.rowid <= ?").arg(t),
+                        {t, from, to});
+                    if (!kept.ok())
+                        return kept;
+                }
+                const DbStatus upserted = execBound(
+                    db,
+                    QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.import_sorted WHERE rowid > ? AND "
+                                   "rowid <= ? ON CONFLICT(empnum) %3").arg(t, columns, conflict),
+                    {from, to});
+                if (!upserted.ok())
+                    return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, upserted.description()));
+            }
+            return DbStatus::success();
+        });
+        longestLockMs = qMax(longestLockMs, locked.elapsed());
+        if (!written.ok()) {
+            if (step == 0)
+                return written;
+            const DbStatus undone = undoImport(*opened.value, tables);
+            if (!undone.ok())
+                return DbStatus::failure(QStringLiteral("%1\nThe %2 employees written before could not be taken back "
+                                                        "(%3): restore the backup made before the import.")
+                                             .arg(written.description())
+                                             .arg(from)
+                                             .arg(undone.description()));
+            return written;
         }
-        for (const QString &t : std::as_const(tables)) {
-            QSqlQuery q(db);
-            // "WHERE true" tells SQLite that ON CONFLICT belongs to the INSERT, not to a join.
-            if (!q.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.import_rows WHERE true "
-                                       "ORDER BY empnum ON CONFLICT(empnum) %3").arg(t, columns, conflict)))
-                return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, errorOf(q)));
+        if (step + 1 < steps) {
+            report(QStringLiteral("employees written: %1/%2").arg(to).arg(staged));
+            QThread::msleep(kImportStepPauseMs);
+        }
+    }
+    report(QStringLiteral("%1 employees imported (the database was locked for at most %2 s at a time)")
+               .arg(staged)
+               .arg(longestLockMs / 1000.0, 0, 'f', 1));
+    return DbStatus::success();
+}
+
+DbStatus PayrollAdmin::undoImport(EmbeddedConnection &connection, const QStringList &tables)
+{
+    QSqlDatabase db = connection.database();
+    return connection.inTransaction([&]() -> DbStatus {
+        QSqlQuery index(db);
+        if (!index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.import_undo_key ON import_undo (tbl, empnum)")))
+            return DbStatus::failure(errorOf(index));
+        for (const QString &t : tables) {
+            DbStatus status = execBound(db,
+                                        QStringLiteral("DELETE FROM main.%1 WHERE empnum IN "
+                                                       "(SELECT empnum FROM temp.import_undo WHERE tbl = ? AND NOT existed)")
+                                            .arg(t),
+                                        {t});
+            if (status.ok())
+                status = execBound(
+                    db,
+                    QStringLiteral("UPDATE main.%1 SET (MachineNum, Lastname, Firstname, MiddleName, DepartmentCode, "
+                                   "Photo) = (SELECT u.MachineNum, u.Lastname, u.Firstname, u.MiddleName, "
+                                   "u.DepartmentCode, u.Photo FROM temp.import_undo u WHERE u.tbl = ? AND "
+                                   "u.empnum = %1.empnum) WHERE empnum IN "
+                                   "(SELECT empnum FROM temp.import_undo WHERE tbl = ? AND existed)").arg(t),
+                    {t, t});
+            if (!status.ok())
+                return status;
         }
         return DbStatus::success();
     });
-    if (written.ok())
-        report(QStringLiteral("%1 employees imported (the database was locked for %2 s)")
-                   .arg(staged)
-                   .arg(locked.elapsed() / 1000.0, 0, 'f', 1));
-    return written;
 }
 
 DbStatus PayrollAdmin::enrollFingerprints(const QString &empNum, const QStringList &imageFiles)

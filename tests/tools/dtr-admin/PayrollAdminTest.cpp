@@ -160,6 +160,44 @@ TEST_F(PayrollAdminTest, ImportKeepsWhatTheHeaderDoesNotNameAndCanLeaveBadRowsOu
     EXPECT_TRUE(reported.join(QLatin1Char('\n')).contains(QStringLiteral("line 3"))) << reported.join(QLatin1Char('\n')).toStdString();
 }
 
+// A large file is written in steps with pauses for the kiosks; a step that fails (here: a
+// department removed between two steps) takes back the steps before it, new rows and changed ones.
+TEST_F(PayrollAdminTest, ImportInStepsIsTakenBackWholeWhenALaterStepFails)
+{
+    ASSERT_TRUE(admin.init().ok());
+    auto exec = [&](const QString &sql) {
+        auto c = EmbeddedConnection::open(db, QStringLiteral("h"));
+        QSqlQuery q(c.value->database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    };
+    exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('ACC', 'Accounting'), ('OPS', 'Operations')"));
+    ASSERT_TRUE(admin.importEmployees(write(QStringLiteral("old.csv"), "empnum,Lastname,DepartmentCode\n10002,Old,ACC\n"),
+                                      QStringLiteral("both")).ok());
+    const QString csv = write(QStringLiteral("new.csv"), "empnum,Lastname,DepartmentCode\n10004,D,OPS\n10001,A,ACC\n"
+                                                         "10002,New,ACC\n10003,C,ACC\n10005,E,OPS\n");
+    bool removed = false;
+    PayrollAdmin stepped(db, QStringLiteral("kiosk-01"), [&](const QString &message) {
+        if (message.startsWith(QStringLiteral("employees written")) && !removed) {
+            exec(QStringLiteral("DELETE FROM tbcDepartment WHERE Code = 'OPS'"));
+            removed = true;
+        }
+    });
+    stepped.setImportStepRows(2);
+    const DbStatus failed = stepped.importEmployees(csv, QStringLiteral("both"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.description().contains(QStringLiteral("OPS"))) << failed.description().toStdString();
+    for (const char *table : {"tbpMaster", "tbcMaster"}) {
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table;
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE empnum = '10002' AND Lastname = 'Old' AND "
+                                           "DepartmentCode = 'ACC'").arg(QLatin1String(table))), 1) << table;
+    }
+
+    exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('OPS', 'Operations')"));
+    ASSERT_TRUE(stepped.importEmployees(csv, QStringLiteral("both")).ok());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbcMaster"), 5);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbpMaster WHERE empnum = '10002' AND Lastname = 'New'"), 1);
+}
+
 TEST_F(PayrollAdminTest, TerminalsAndPunchesNeedAnExistingDatabase)
 {
     EXPECT_FALSE(admin.addTerminal(QStringLiteral("kiosk-09"), QStringLiteral("T09")).ok());
