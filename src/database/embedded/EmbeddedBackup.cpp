@@ -198,9 +198,10 @@ DbStatus EmbeddedBackup::restoreFrom(EmbeddedConnection &live, const QString &so
     if (!status.ok())
         return DbStatus::failure(QStringLiteral("Cannot restore %1; the database was not changed: %2")
                                      .arg(source, status.description()));
-    // Into the file now rather than at the next interval; readers may leave part of it for later.
+    // Into the file now rather than at the next interval. PASSIVE: a stronger checkpoint would keep
+    // the kiosks' saves waiting while it copies the whole file once more.
     QSqlQuery checkpoint(live.database());
-    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
     checkpoint.finish();
     return stillThere(live);
 }
