@@ -1,6 +1,11 @@
 // kiosk-bench: keystroke to employee shown, and saved punch to grid reloaded,
-// on a large embedded PAYROLL file (make it with dtr-bigdb), plus binding
-// 100,000 rows to the grid. Prints medians, 95th percentiles and peak memory.
+// on a large embedded PAYROLL file (make it with dtr-bigdb), over the file's
+// whole range of employees, plus binding 100,000 rows to the grid. Prints
+// medians, 95th and 99th percentiles, worst cases and peak memory.
+// With --punch-waits it only saves a punch every 100 ms for a while, as a
+// kiosk beside another program (an import, a backup), and prints the waits.
+#include "BenchFigures.h"
+#include "PunchWaits.h"
 #include "database/ConnectionRule.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/SqlTimeKeepingDatabase.h"
@@ -82,23 +87,16 @@ public:
     int count = 0;
 };
 
-struct Figures
-{
-    double median;
-    double p95;
-    double worst;
-};
-
-Figures figuresOf(QList<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.at(qMin<qsizetype>(ms.size() - 1, ms.size() * 95 / 100)), ms.last()};
-}
-
 void print(const char *what, const Figures &f, const char *target)
 {
-    std::printf("%-38s median %8.3f ms   p95 %8.3f ms   worst %8.3f ms   (target: %s)\n", what, f.median, f.p95,
-                f.worst, target);
+    std::printf("%-38s median %8.3f ms   p95 %8.3f ms   p99 %8.3f ms   worst %8.3f ms   (target: %s)\n", what,
+                f.median, f.p95, f.p99, f.worst, target);
+}
+
+// The i-th of n employees picked spread over the whole range (dtr-bigdb numbers them from 100000).
+QString employeeNumber(qint64 i, qint64 employees)
+{
+    return QString::number(100000 + (i * 2654435761LL) % employees);
 }
 
 long peakMegabytes()
@@ -114,16 +112,26 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--punch-waits"))
+        return measurePunchWaits(args.at(2), args.size() > 3 ? args.at(3).toInt() : 30);
     if (args.size() < 2) {
-        std::fputs("usage: kiosk-bench BIG.db [rounds]   (make BIG.db with dtr-bigdb; it is written to)\n", stderr);
+        std::fputs("usage: kiosk-bench BIG.db [rounds]   (make BIG.db with dtr-bigdb; it is written to)\n"
+                   "       kiosk-bench --punch-waits FILE [seconds]   (a punch every 100 ms; the waits)\n",
+                   stderr);
         return 2;
     }
-    const int rounds = args.size() > 2 ? args.at(2).toInt() : 300;
+    const int rounds = args.size() > 2 ? args.at(2).toInt() : 1000;
 
     auto opened = EmbeddedConnection::open(args.at(1), QSysInfo::machineHostName());
     if (!opened.ok()) {
         std::fprintf(stderr, "kiosk-bench: %s\n", qPrintable(opened.status.description()));
+        return 1;
+    }
+    const auto counted = opened.value->query(QStringLiteral("SELECT count(*) FROM tbcMaster"), {});
+    const qint64 employees = counted.ok() ? counted.value.value(0, 0).toLongLong() : 0;
+    if (employees < 1) {
+        std::fputs("kiosk-bench: no employees in tbcMaster; is this the dtr-bigdb file?\n", stderr);
         return 1;
     }
     ConnectionState state;
@@ -154,7 +162,7 @@ int main(int argc, char *argv[])
     QList<double> lookups;
     number->typeCharacter(QLatin1Char('/'));
     for (int i = 0; i < rounds; ++i) {
-        const QString empNum = QString::number(100000 + (i * 37) % 10000);
+        const QString empNum = employeeNumber(i, employees);
         number->setText(empNum.left(empNum.size() - 1));
         QElapsedTimer t;
         t.start();
@@ -171,7 +179,7 @@ int main(int argc, char *argv[])
     // punches, the grid's format and the announcement.
     QList<double> saves;
     for (int i = 0; i < rounds; ++i) {
-        number->setText(QString::number(100000 + (i * 53) % 10000));
+        number->setText(employeeNumber(i + rounds, employees));
         QElapsedTimer t;
         t.start();
         form.session().SavePunch(i % 2 ? TransactionKind::TimeOut : TransactionKind::TimeIn);
@@ -216,7 +224,7 @@ int main(int argc, char *argv[])
         binds << t.nsecsElapsed() / 1e6;
     }
 
-    std::printf("kiosk-bench on %s, %d rounds\n", qPrintable(args.at(1)), rounds);
+    std::printf("kiosk-bench on %s (%lld employees), %d rounds\n", qPrintable(args.at(1)), employees, rounds);
     std::printf("%-38s %8.3f ms\n", "screen start-up (Form_Load)", loadMs);
     print("keystroke to employee shown", figuresOf(lookups), "median < 5 ms");
     print("saved punch to grid reloaded", figuresOf(saves), "median < 30 ms");

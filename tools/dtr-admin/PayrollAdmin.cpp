@@ -10,13 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringDecoder>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -106,20 +108,6 @@ namespace {
 constexpr int kNameWidth = 100;
 constexpr int kCodeWidth = 20;
 
-// The line (1-based) of every line of bytes that is not valid UTF-8.
-QList<int> badUtf8Lines(const QByteArray &bytes)
-{
-    QList<int> lines;
-    const QList<QByteArray> rawLines = bytes.split('\n');
-    for (qsizetype i = 0; i < rawLines.size(); ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)decoder.decode(rawLines.at(i)).operator QString();
-        if (decoder.hasError())
-            lines << int(i + 1);
-    }
-    return lines;
-}
-
 // The photo file named in the CSV: relative to its folder and inside it.
 DbResult<QByteArray> photoInFolder(const QDir &folder, const QString &name)
 {
@@ -139,6 +127,32 @@ DbResult<QByteArray> photoInFolder(const QDir &folder, const QString &name)
     return photo;
 }
 
+// An employee number of 1 to 10 digits as one integer: its value and its number of digits (a
+// leading zero makes another number), so that a file's numbers are told apart in little memory.
+quint64 numberKey(const QString &digits)
+{
+    return (quint64(digits.size()) << 40) | digits.toULongLong();
+}
+
+// Runs sql with the values bound in order.
+DbStatus execBound(QSqlDatabase db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        return DbStatus::failure(errorOf(q));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    return q.exec() ? DbStatus::success() : DbStatus::failure(errorOf(q));
+}
+
+QString joinedLines(const QList<int> &lines)
+{
+    QStringList numbers;
+    for (int line : lines)
+        numbers << QString::number(line);
+    return numbers.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &table, bool skipBadRows)
@@ -156,30 +170,18 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
         return DbStatus::failure(QStringLiteral("%1: not a regular file.").arg(csvPath));
     if (!file.open(QIODevice::ReadOnly))
         return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    // A file in another encoding would be stored with replacement characters.
-    const QList<int> badLines = badUtf8Lines(bytes);
-    if (!badLines.isEmpty()) {
-        QStringList numbers;
-        for (int line : badLines)
-            numbers << QString::number(line);
-        return DbStatus::failure(QStringLiteral("%1: not UTF-8 text on line(s) %2; save the file as UTF-8. "
-                                                "Nothing was imported.").arg(csvPath, numbers.join(QStringLiteral(", "))));
-    }
-    const CsvParseResult csv = parseCsv(QString::fromUtf8(bytes));
-    if (!csv.ok())
-        return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, csv.error));
-    if (csv.records.isEmpty())
-        return DbStatus::failure(QStringLiteral("%1: no header row.").arg(csvPath));
+    // Read one record at a time: the memory needed does not grow with the file.
+    CsvReader csv(&file);
+    if (!csv.next())
+        return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, csv.error().isEmpty() ? QStringLiteral("no header row.")
+                                                                                              : csv.error()));
 
     const QStringList known = {QStringLiteral("empnum"), QStringLiteral("Lastname"), QStringLiteral("Firstname"),
                                QStringLiteral("MiddleName"), QStringLiteral("DepartmentCode"),
                                QStringLiteral("MachineNum"), QStringLiteral("Photo")};
     QHash<QString, int> columnOf;
     QStringList present;
-    const QStringList header = csv.records.first();
+    const QStringList header = csv.record();
     for (int i = 0; i < header.size(); ++i) {
         const QString name = header.at(i).trimmed();
         auto match = std::find_if(known.begin(), known.end(),
@@ -198,40 +200,61 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
     auto opened = EmbeddedConnection::open(m_path, m_hostName);
     if (!opened.ok())
         return opened.status;
+    QSqlDatabase db = opened.value->database();
     QSet<QString> departments;
     {
-        QSqlQuery q(opened.value->database());
+        QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT Code FROM tbcDepartment")))
             return DbStatus::failure(errorOf(q));
         while (q.next())
             departments.insert(q.value(0).toString());
     }
+
+    // Every row is checked, and its photo made, before the database is locked: the good rows wait
+    // in a table of this connection's temporary database (a file of its own, gone with the
+    // connection), which takes no lock on the PAYROLL file while it is filled.
+    const QString columns = present.join(QStringLiteral(", "));
+    QStringList marks;
+    for (qsizetype i = 0; i <= present.size(); ++i)
+        marks << QStringLiteral("?");
+    {
+        QSqlQuery make(db);
+        if (!make.exec(QStringLiteral("CREATE TEMP TABLE import_rows (line INTEGER NOT NULL, empnum TEXT NOT NULL, "
+                                      "MachineNum TEXT, Lastname TEXT, Firstname TEXT, MiddleName TEXT, "
+                                      "DepartmentCode TEXT, Photo BLOB)")))
+            return DbStatus::failure(errorOf(make));
+    }
+    if (!db.transaction())
+        return DbStatus::failure(db.lastError().text());
+    QSqlQuery stage(db);
+    if (!stage.prepare(QStringLiteral("INSERT INTO temp.import_rows (line, %1) VALUES (%2)")
+                           .arg(columns, marks.join(QStringLiteral(", ")))))
+        return DbStatus::failure(errorOf(stage));
+
     const QDir csvFolder = QFileInfo(csvPath).absoluteDir();
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-
-    // Every row is checked before anything is written.
-    struct Row
-    {
-        int line;
-        QHash<QString, QVariant> values;
-    };
-    QList<Row> rows;
     QStringList problems;
-    QSet<QString> seen;
-    for (int r = 1; r < csv.records.size(); ++r) {
-        const QStringList &record = csv.records.at(r);
-        const int line = csv.lines.at(r);
+    QSet<quint64> seen;
+    qint64 staged = 0;
+    while (csv.next()) {
+        const QStringList &record = csv.record();
+        const int line = csv.recordLine();
         auto refuse = [&](const QString &why) { problems << QStringLiteral("line %1: %2").arg(line).arg(why); };
         if (record.size() != header.size()) {
             refuse(QStringLiteral("%1 fields, the header has %2").arg(record.size()).arg(header.size()));
             continue;
         }
-        Row row{line, {}};
+        QVariantList values;
         for (const QString &column : std::as_const(present)) {
             const QString value = record.at(columnOf.value(column)).trimmed();
-            row.values.insert(column, value.isEmpty() ? QVariant() : QVariant(value));
+            // Names are never NULL: a missing one is empty text.
+            const bool name = column == QLatin1String("Lastname") || column == QLatin1String("Firstname");
+            if (!value.isEmpty())
+                values << value;
+            else
+                values << (name ? QVariant(QString(QLatin1String(""))) : QVariant());
         }
-        const QString empNum = row.values.value(QStringLiteral("empnum")).toString();
+        const QString empNum = values.at(present.indexOf(QStringLiteral("empnum"))).toString();
         if (empNum.isEmpty()) {
             refuse(QStringLiteral("the employee number is missing"));
             continue;
@@ -240,44 +263,74 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
             refuse(QStringLiteral("the employee number \"%1\" is not 1 to 10 digits").arg(empNum));
             continue;
         }
-        if (seen.contains(empNum)) {
+        if (seen.contains(numberKey(empNum))) {
             refuse(QStringLiteral("employee %1 appears twice").arg(empNum));
             continue;
         }
-        seen.insert(empNum);
+        seen.insert(numberKey(empNum));
         bool good = true;
-        for (const QString &column : std::as_const(present)) {
+        for (qsizetype c = 0; c < present.size(); ++c) {
+            const QString &column = present.at(c);
             const int width = column.endsWith(QLatin1String("name"), Qt::CaseInsensitive) ? kNameWidth : kCodeWidth;
-            if (column != QLatin1String("Photo") && row.values.value(column).toString().size() > width) {
+            if (column != QLatin1String("Photo") && values.at(c).toString().size() > width) {
                 refuse(QStringLiteral("%1 is longer than %2 characters").arg(column).arg(width));
                 good = false;
             }
         }
-        const QString department = row.values.value(QStringLiteral("DepartmentCode")).toString();
+        const qsizetype departmentAt = present.indexOf(QStringLiteral("DepartmentCode"));
+        const QString department = departmentAt < 0 ? QString() : values.at(departmentAt).toString();
         if (!department.isEmpty() && !departments.contains(department)) {
             refuse(QStringLiteral("the department %1 does not exist; add it first").arg(department));
             good = false;
         }
-        const QString photoFile = row.values.value(QStringLiteral("Photo")).toString();
-        if (good && !photoFile.isEmpty()) {
-            const auto photo = photoInFolder(csvFolder, photoFile);
-            if (!photo.ok()) {
-                refuse(photo.status.description());
-                good = false;
-            } else {
-                row.values.insert(QStringLiteral("Photo"), photo.value);
+        const qsizetype photoAt = present.indexOf(QStringLiteral("Photo"));
+        if (photoAt >= 0) {
+            const QString photoFile = values.at(photoAt).toString();
+            values[photoAt] = QVariant(QMetaType(QMetaType::QByteArray));
+            if (good && !photoFile.isEmpty()) {
+                const auto photo = photoInFolder(csvFolder, photoFile);
+                if (!photo.ok()) {
+                    refuse(photo.status.description());
+                    good = false;
+                } else {
+                    values[photoAt] = photo.value;
+                }
             }
-        } else if (columnOf.contains(QStringLiteral("Photo"))) {
-            row.values.insert(QStringLiteral("Photo"), QVariant(QMetaType(QMetaType::QByteArray)));
         }
-        if (good)
-            rows << row;
+        if (!good)
+            continue;
+        stage.addBindValue(line);
+        for (const QVariant &value : std::as_const(values))
+            stage.addBindValue(value);
+        if (!stage.exec())
+            return DbStatus::failure(QStringLiteral("%1 line %2: %3").arg(csvPath).arg(line).arg(errorOf(stage)));
+        if (++staged % 10000 == 0)
+            report(QStringLiteral("employees checked: %1").arg(staged));
     }
+    stage.finish();
+    if (!db.commit())
+        return DbStatus::failure(db.lastError().text());
+    // A file in another encoding would be stored with replacement characters.
+    if (!csv.badUtf8Lines().isEmpty())
+        return DbStatus::failure(QStringLiteral("%1: not UTF-8 text on line(s) %2; save the file as UTF-8. "
+                                                "Nothing was imported.").arg(csvPath, joinedLines(csv.badUtf8Lines())));
+    if (!csv.error().isEmpty())
+        return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, csv.error()));
     if (!problems.isEmpty() && !skipBadRows)
         return DbStatus::failure(QStringLiteral("%1: nothing was imported:\n  %2")
                                      .arg(csvPath, problems.join(QStringLiteral("\n  "))));
     for (const QString &problem : std::as_const(problems))
         report(QStringLiteral("%1 %2 (left out)").arg(csvPath, problem));
+    {
+        // In the order of the masters' key, so that each step writes one stretch of them.
+        QSqlQuery sort(db);
+        if (!sort.exec(QStringLiteral("CREATE TEMP TABLE import_sorted AS SELECT * FROM temp.import_rows ORDER BY empnum"))
+            || !sort.exec(QStringLiteral("DROP TABLE temp.import_rows"))
+            || !sort.exec(QStringLiteral("CREATE TEMP TABLE import_undo (tbl TEXT NOT NULL, empnum TEXT NOT NULL, "
+                                         "existed INTEGER NOT NULL, MachineNum TEXT, Lastname TEXT, Firstname TEXT, "
+                                         "MiddleName TEXT, DepartmentCode TEXT, Photo BLOB)")))
+            return DbStatus::failure(errorOf(sort));
+    }
 
     // Only the columns of the header are written: a column that is absent keeps what is stored.
     QStringList updates;
@@ -286,31 +339,105 @@ DbStatus PayrollAdmin::importEmployees(const QString &csvPath, const QString &ta
             updates << QStringLiteral("%1 = excluded.%1").arg(column);
     const QString conflict = updates.isEmpty() ? QStringLiteral("DO NOTHING")
                                                : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
-    QStringList marks;
-    for (qsizetype i = 0; i < present.size(); ++i)
-        marks << QStringLiteral("?");
-
-    return inTransaction(opened.value->database(), [&]() -> DbStatus {
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            const Row &row = rows.at(r);
-            for (const QString &t : std::as_const(tables)) {
-                QSqlQuery q(opened.value->database());
-                q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(empnum) %4")
-                              .arg(t, present.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), conflict));
-                for (const QString &column : std::as_const(present)) {
-                    QVariant value = row.values.value(column);
-                    // Names are never NULL: a missing one is empty text.
-                    if ((column == QLatin1String("Lastname") || column == QLatin1String("Firstname")) && !value.isValid())
-                        value = QString(QLatin1String(""));
-                    q.addBindValue(value);
-                }
-                if (!q.exec())
-                    return DbStatus::failure(QStringLiteral("%1 line %2: %3").arg(csvPath).arg(row.line).arg(errorOf(q)));
+    // Written in steps of a short transaction each, with a pause between them in which the kiosks'
+    // saves waiting for the lock (the busy timeout) take it. A file of more than one step keeps
+    // what each row held before it (in the temporary database) so that a failed step undoes the
+    // steps before it: the file is imported whole or not at all. (A process killed between steps
+    // leaves the steps written; one transaction of any length would lock the kiosks out instead.)
+    const qint64 steps = (staged + m_importStepRows - 1) / m_importStepRows;
+    qint64 longestLockMs = 0;
+    for (qint64 step = 0; step < steps; ++step) {
+        const qint64 from = step * m_importStepRows;
+        const qint64 to = from + m_importStepRows;
+        QElapsedTimer locked;
+        locked.start();
+        const DbStatus written = opened.value->inTransaction([&]() -> DbStatus {
+            if (present.contains(QStringLiteral("DepartmentCode"))) {
+                // A department removed since the rows were checked.
+                QSqlQuery gone(db);
+                gone.prepare(QStringLiteral("SELECT line, DepartmentCode FROM temp.import_sorted WHERE rowid > ? AND "
+                                            "rowid <= ? AND DepartmentCode NOT IN (SELECT Code FROM main.tbcDepartment) "
+                                            "ORDER BY line LIMIT 1"));
+                gone.addBindValue(from);
+                gone.addBindValue(to);
+                if (!gone.exec())
+                    return DbStatus::failure(errorOf(gone));
+                if (gone.next())
+                    return DbStatus::failure(QStringLiteral("%1: nothing was imported:\n  line %2: the department %3 "
+                                                            "does not exist; add it first")
+                                                 .arg(csvPath, gone.value(0).toString(), gone.value(1).toString()));
             }
-            if ((r + 1) % 1000 == 0)
-                report(QStringLiteral("employees %1/%2").arg(r + 1).arg(rows.size()));
+            for (const QString &t : std::as_const(tables)) {
+                if (steps > 1) {
+                    const DbStatus kept = execBound(
+                        db,
+                        QStringLiteral("INSERT INTO temp.import_undo SELECT ?, s.empnum, m.empnum IS NOT NULL, "
+                                       "m.MachineNum, m.Lastname, m.Firstname, m.MiddleName, m.DepartmentCode, m.Photo "
+                                       "FROM temp.import_sorted s LEFT JOIN main.%1 m ON m.empnum = s.empnum "
+                                       "WHERE s.rowid > ? AND s.rowid <= ?").arg(t),
+                        {t, from, to});
+                    if (!kept.ok())
+                        return kept;
+                }
+                const DbStatus upserted = execBound(
+                    db,
+                    QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM temp.import_sorted WHERE rowid > ? AND "
+                                   "rowid <= ? ON CONFLICT(empnum) %3").arg(t, columns, conflict),
+                    {from, to});
+                if (!upserted.ok())
+                    return DbStatus::failure(QStringLiteral("%1: %2").arg(csvPath, upserted.description()));
+            }
+            return DbStatus::success();
+        });
+        longestLockMs = qMax(longestLockMs, locked.elapsed());
+        if (!written.ok()) {
+            if (step == 0)
+                return written;
+            const DbStatus undone = undoImport(*opened.value, tables);
+            if (!undone.ok())
+                return DbStatus::failure(QStringLiteral("%1\nThe %2 employees written before could not be taken back "
+                                                        "(%3): restore the backup made before the import.")
+                                             .arg(written.description())
+                                             .arg(from)
+                                             .arg(undone.description()));
+            return written;
         }
-        report(QStringLiteral("%1 employees imported").arg(rows.size()));
+        if (step + 1 < steps) {
+            report(QStringLiteral("employees written: %1/%2").arg(to).arg(staged));
+            QThread::msleep(kImportStepPauseMs);
+        }
+    }
+    report(QStringLiteral("%1 employees imported (the database was locked for at most %2 s at a time)")
+               .arg(staged)
+               .arg(longestLockMs / 1000.0, 0, 'f', 1));
+    return DbStatus::success();
+}
+
+DbStatus PayrollAdmin::undoImport(EmbeddedConnection &connection, const QStringList &tables)
+{
+    QSqlDatabase db = connection.database();
+    return connection.inTransaction([&]() -> DbStatus {
+        QSqlQuery index(db);
+        if (!index.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.import_undo_key ON import_undo (tbl, empnum)")))
+            return DbStatus::failure(errorOf(index));
+        for (const QString &t : tables) {
+            DbStatus status = execBound(db,
+                                        QStringLiteral("DELETE FROM main.%1 WHERE empnum IN "
+                                                       "(SELECT empnum FROM temp.import_undo WHERE tbl = ? AND NOT existed)")
+                                            .arg(t),
+                                        {t});
+            if (status.ok())
+                status = execBound(
+                    db,
+                    QStringLiteral("UPDATE main.%1 SET (MachineNum, Lastname, Firstname, MiddleName, DepartmentCode, "
+                                   "Photo) = (SELECT u.MachineNum, u.Lastname, u.Firstname, u.MiddleName, "
+                                   "u.DepartmentCode, u.Photo FROM temp.import_undo u WHERE u.tbl = ? AND "
+                                   "u.empnum = %1.empnum) WHERE empnum IN "
+                                   "(SELECT empnum FROM temp.import_undo WHERE tbl = ? AND existed)").arg(t),
+                    {t, t});
+            if (!status.ok())
+                return status;
+        }
         return DbStatus::success();
     });
 }

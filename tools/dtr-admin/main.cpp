@@ -1,4 +1,5 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
+#include "dtr-admin/BackupCommands.h"
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
@@ -46,6 +47,7 @@ void printUsage(FILE *to)
     std::fputs(OfficeCommands::usage(), to);
     std::fputs("On the file and on a server:\n", to);
     std::fputs(FingerCommands::kUsage, to);
+    std::fputs(BackupCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -128,6 +130,10 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
 {
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (BackupCommands::handles(args)) {
+        QTextStream out(stdout);
+        return BackupCommands::runOnServer(settings, args, out) == 2 ? usage() : 0;
+    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -216,6 +222,11 @@ int main(int argc, char *argv[])
         return runOnServer(settings, args, err);
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (BackupCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int backup = BackupCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return backup == 2 ? usage() : backup;
+    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);

@@ -6,12 +6,17 @@
 #include "database/SqlResultReader.h"
 
 #include <QAtomicInt>
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
+const QString kLogSuffix = QStringLiteral("-wal");
+const QString kLogIndexSuffix = QStringLiteral("-shm");
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
@@ -45,6 +50,8 @@ EmbeddedConnection::EmbeddedConnection(QString connectionName, QString path, QSt
 
 EmbeddedConnection::~EmbeddedConnection()
 {
+    // Its connection closes first: the session's own, closing last, puts the log into the file.
+    m_checkpointer.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -71,10 +78,14 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::connect(const 
             return Result::failure(errorText(probe.lastError()));
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Checkpoints are the checkpointer's, outside any save (see EmbeddedCheckpointer).
+        pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
     connection->m_file = EmbeddedFileIdentity::of(path);
     if (!connection->m_file.isValid())
         return Result::failure(QStringLiteral("The database file %1 does not exist.").arg(path));
+    connection->noteLogFiles();
+    connection->m_checkpointer = std::make_unique<EmbeddedCheckpointer>(path, connection->m_file);
     return Result{std::move(connection), DbStatus::success()};
 }
 
@@ -107,6 +118,7 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::create(const Q
         if (!q.exec(statement))
             return Result::failure(errorText(q.lastError()));
     }
+    result.value->noteLogFiles(); // the schema switched the new file to a write-ahead log
     return result;
 }
 
@@ -126,12 +138,45 @@ DbStatus EmbeddedConnection::checkFile()
         return DbStatus::success();
     if (!m_fileGone) {
         m_fileGone = true;
-        QSqlDatabase db = database();
-        if (db.isOpen())
-            db.close();
+        leavePath();
     }
     return DbStatus::failure(
         QStringLiteral("The database file %1 was deleted, moved or replaced while it was open.").arg(m_path));
+}
+
+void EmbeddedConnection::noteLogFiles()
+{
+    m_log = EmbeddedFileIdentity::of(m_path + kLogSuffix);
+    m_logIndex = EmbeddedFileIdentity::of(m_path + kLogIndexSuffix);
+}
+
+void EmbeddedConnection::leavePath()
+{
+    m_checkpointer.reset();
+    QSqlDatabase db = database();
+    if (db.isOpen()) {
+        // SQLite itself neither checkpoints nor removes the log of a file that left its path. The
+        // log's last commits belong to the file that left (it may live on under another name): a
+        // TRUNCATE checkpoint writes them into it through the open file and empties the log, so
+        // that whoever opens the path before the removal below finds an empty log.
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery checkpoint(db);
+        if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+            qWarning().noquote() << QStringLiteral("Checkpoint of the file that left %1 failed: %2")
+                                        .arg(m_path, errorText(checkpoint.lastError()));
+        checkpoint.finish();
+        db.close();
+    }
+    // The log and index at the path are removed only when they are this session's: a file put at
+    // the path together with its own log keeps it.
+    const std::pair<QString, EmbeddedFileIdentity> ours[] = {{kLogIndexSuffix, m_logIndex}, {kLogSuffix, m_log}};
+    for (const auto &[suffix, identity] : ours) {
+        const QString side = m_path + suffix;
+        if (EmbeddedFileIdentity::of(side).sameFileAs(identity) && !QFile::remove(side))
+            qWarning().noquote() << QStringLiteral("Cannot remove %1, which belongs to the file that left %2.")
+                                        .arg(side, m_path);
+    }
 }
 
 DbResult<DbRecordSet> EmbeddedConnection::callProcedure(const QString &name, const QStringList &arguments)

@@ -2,6 +2,7 @@
 // file at the same moment, and the file deleted, moved or replaced while the kiosk has it open.
 #include "database/ControlCode.h"
 #include "database/DatabaseOpener.h"
+#include "database/embedded/EmbeddedBackup.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/embedded/EmbeddedProcedures.h"
 #include "support/TempPayrollFile.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QThread>
@@ -161,6 +163,8 @@ TEST_P(EmbeddedFileFault, NextAccessFailsThenTheFileAtThePathIsUsed)
     if (GetParam().fault == FileFault::Moved) {
         EXPECT_EQ(countRows(away, QStringLiteral("TransDate > '2026-03-02 06:00:00'")), 0)
             << "a punch went into the moved file";
+        EXPECT_EQ(countRows(away, QStringLiteral("TransDate = '2026-03-02 06:00:00'")), 1)
+            << "the punch saved before the move stayed in the log left at the old path";
     }
 }
 
@@ -171,5 +175,199 @@ INSTANTIATE_TEST_SUITE_P(Faults, EmbeddedFileFault,
                          [](const ::testing::TestParamInfo<FileFaultCase> &faultCase) {
                              return std::string(faultCase.param.name);
                          });
+
+// What any program opening the file at path finds: SQLite's integrity verdict and the punches.
+struct Found
+{
+    QString integrity;
+    int punches = -1;
+};
+
+Found openAndCheck(const QString &path)
+{
+    auto c = EmbeddedConnection::open(path, QStringLiteral("checker"));
+    if (!c.ok())
+        return {c.status.description(), -1};
+    const auto checked = c.value->query(QStringLiteral("PRAGMA integrity_check"), {});
+    const auto counted = c.value->query(QStringLiteral("SELECT count(*) FROM tbcHandPunch"), {});
+    return {checked.ok() ? checked.value.value(0, 0).toString() : checked.status.description(),
+            counted.ok() ? counted.value.value(0, 0).toInt() : -1};
+}
+
+// A payroll file with employee 100 at a terminal of this host, its log put into the file.
+void prepareKioskFile(TempPayrollFile &payroll)
+{
+    payroll.addEmployee(QStringLiteral("100"), QStringLiteral("Cruz"), QStringLiteral("Ana"), {}, {});
+    payroll.exec(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"), {TempPayrollFile::kHost});
+    QSqlQuery checkpoint(payroll.connection->database());
+    ASSERT_TRUE(checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+}
+
+const QString kSave = QStringLiteral("proc_TIMEKEEPING_SaveHandPunch");
+
+// A site moves a copy of the file as it was (a backup) over the live file while a kiosk has it
+// open. The kiosk's punches since are in the log beside the path; read with the new file, they
+// would appear in it (same base) or break its indexes. Once the kiosk has noticed the new file,
+// whoever opens the path reads the new file alone.
+TEST(EmbeddedReplacedFile, TheKioskLeavesNoLogOfTheOldFileAtThePath)
+{
+    TempPayrollFile payroll;
+    prepareKioskFile(payroll);
+    const QString backup = payroll.dir.filePath(QStringLiteral("backup.db"));
+    ASSERT_TRUE(QFile::copy(payroll.path, backup));
+    payroll.connection.reset();
+
+    auto kiosk = EmbeddedConnection::open(payroll.path, TempPayrollFile::kHost);
+    ASSERT_TRUE(kiosk.ok()) << kiosk.status.description().toStdString();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(kiosk.value->executeProcedure(kSave, punchArguments(QStringLiteral("100"), i)).ok());
+    ASSERT_GT(QFileInfo(payroll.path + QStringLiteral("-wal")).size(), 0) << "the punches are in the log";
+
+    ASSERT_EQ(::rename(QFile::encodeName(backup).constData(), QFile::encodeName(payroll.path).constData()), 0);
+    EXPECT_FALSE(kiosk.value->executeProcedure(kSave, punchArguments(QStringLiteral("100"), 20)).ok());
+
+    const Found found = openAndCheck(payroll.path);
+    EXPECT_EQ(found.integrity, QStringLiteral("ok"));
+    EXPECT_EQ(found.punches, 0) << "the old file's punches appear in the new file";
+}
+
+// A backup taken while another process saves punches as fast as it can holds, as of one moment,
+// every punch committed before it began, in order, and is a sound file; a copy of the file alone
+// misses what is still in the log.
+TEST(EmbeddedBackupTest, BackupWhileAKioskWritesHoldsEveryCommittedPunch)
+{
+    TempPayrollFile payroll;
+    prepareKioskFile(payroll);
+    const int total = 400;
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWriterVariable), QStringLiteral("%1;100;%2").arg(payroll.path).arg(total));
+    writer.setProcessEnvironment(environment);
+    writer.setProcessChannelMode(QProcess::MergedChannels);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=EmbeddedWriter.SavesThePunchesItIsGiven")});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    while (countRows(payroll.path) < 20 && writer.state() == QProcess::Running)
+        QThread::msleep(20);
+
+    for (int b = 0; b < 4 && writer.state() == QProcess::Running; ++b) {
+        const QString copy = payroll.dir.filePath(QStringLiteral("backup-%1.db").arg(b));
+        const int before = countRows(payroll.path);
+        ASSERT_TRUE(EmbeddedBackup::copyTo(*payroll.connection, copy).ok());
+        const int after = countRows(payroll.path);
+        const Found found = openAndCheck(copy);
+        EXPECT_EQ(found.integrity, QStringLiteral("ok"));
+        EXPECT_GE(found.punches, before) << "a punch committed before the backup is missing";
+        EXPECT_LE(found.punches, after);
+        const QString last = QDateTime(QDate(2026, 3, 2), QTime(6, 0)).addSecs(found.punches - 1)
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        EXPECT_EQ(countRows(copy, QStringLiteral("TransDate <= '%1'").arg(last)), found.punches)
+            << "the backup is not the punches up to one moment";
+        EXPECT_FALSE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther)) << "fingerprints for all to read";
+    }
+    ASSERT_TRUE(writer.waitForFinished(120000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAll().right(2000).toStdString();
+    EXPECT_EQ(countRows(payroll.path), total);
+    EXPECT_FALSE(EmbeddedBackup::copyTo(*payroll.connection, payroll.dir.filePath(QStringLiteral("backup-0.db"))).ok())
+        << "an existing file was overwritten";
+}
+
+// Restoring through the live database while a kiosk has it open: the kiosk sees the backup's
+// content at once and goes on saving into the same file, which stays sound.
+TEST(EmbeddedRestore, TheRunningKioskSeesTheRestoredContent)
+{
+    TempPayrollFile payroll;
+    prepareKioskFile(payroll);
+    const QString backup = payroll.dir.filePath(QStringLiteral("backup.db"));
+    ASSERT_TRUE(EmbeddedBackup::copyTo(*payroll.connection, backup).ok());
+    payroll.connection.reset();
+
+    auto kiosk = EmbeddedConnection::open(payroll.path, TempPayrollFile::kHost);
+    ASSERT_TRUE(kiosk.ok());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(kiosk.value->executeProcedure(kSave, punchArguments(QStringLiteral("100"), i)).ok());
+
+    auto admin = EmbeddedConnection::open(payroll.path, QStringLiteral("admin"));
+    ASSERT_TRUE(admin.ok());
+    const DbStatus restored = EmbeddedBackup::restoreFrom(*admin.value, backup);
+    ASSERT_TRUE(restored.ok()) << restored.description().toStdString();
+    admin.value.reset();
+
+    const auto seen = kiosk.value->query(QStringLiteral("SELECT count(*) FROM tbcHandPunch"), {});
+    ASSERT_TRUE(seen.ok()) << seen.status.description().toStdString();
+    EXPECT_EQ(seen.value.value(0, 0).toInt(), 0) << "the kiosk still sees the punches made after the backup";
+    EXPECT_TRUE(kiosk.value->executeProcedure(kSave, punchArguments(QStringLiteral("100"), 9)).ok());
+    kiosk.value.reset();
+    const Found found = openAndCheck(payroll.path);
+    EXPECT_EQ(found.integrity, QStringLiteral("ok"));
+    EXPECT_EQ(found.punches, 1);
+}
+
+// A file that cannot be restored is refused before anything is written: the live database keeps
+// its content.
+TEST(EmbeddedRestore, RefusesWhatIsNoSoundPayrollFile)
+{
+    TempPayrollFile payroll;
+    prepareKioskFile(payroll);
+    ASSERT_TRUE(payroll.connection->executeProcedure(kSave, punchArguments(QStringLiteral("100"), 0)).ok());
+    const QString text = payroll.dir.filePath(QStringLiteral("notes.db"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QString other = payroll.dir.filePath(QStringLiteral("other.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(other);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE tbcHandPunch (id INTEGER PRIMARY KEY)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    const struct
+    {
+        QString file;
+        const char *says;
+    } cases[] = {
+        {payroll.dir.filePath(QStringLiteral("missing.db")), "does not exist"},
+        {payroll.dir.path(), "not a regular file"},
+        {text, "cannot be read as a database"},
+        {other, "is not a PAYROLL database"},
+        {payroll.path, "the live database itself"},
+    };
+    for (const auto &refused : cases) {
+        const DbStatus status = EmbeddedBackup::restoreFrom(*payroll.connection, refused.file);
+        EXPECT_FALSE(status.ok()) << refused.says;
+        EXPECT_TRUE(status.description().contains(QLatin1String(refused.says))) << status.description().toStdString();
+    }
+    EXPECT_EQ(countRows(payroll.path), 1);
+}
+
+// A kiosk's connection leaves checkpoints to its background checkpointer, which keeps the log
+// from growing for as long as the kiosk runs: each burst of writes reuses the log from its start.
+TEST(EmbeddedCheckpoints, TheLogStaysTheSizeOfOneBurstOfWrites)
+{
+    TempPayrollFile payroll;
+    prepareKioskFile(payroll);
+    payroll.connection.reset();
+    auto kiosk = EmbeddedConnection::open(payroll.path, TempPayrollFile::kHost);
+    ASSERT_TRUE(kiosk.ok());
+    const QByteArray template_(64 * 1024, 'f');
+    const qint64 burst = 32 * template_.size();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 32; ++i)
+            ASSERT_TRUE(kiosk.value
+                            ->query(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) "
+                                                   "VALUES ('100', ?, ?)"),
+                                    {round * 32 + i, template_})
+                            .ok());
+        QThread::msleep(EmbeddedCheckpointer::kDefaultIntervalMs * 3 / 2);
+    }
+    EXPECT_LT(QFileInfo(payroll.path + QStringLiteral("-wal")).size(), 2 * burst)
+        << "the log grows with every write: nothing checkpoints it";
+    EXPECT_EQ(openAndCheck(payroll.path).integrity, QStringLiteral("ok"));
+}
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "database/embedded/EmbeddedConnection.h"
+#include "dtr-admin/BackupCommands.h"
 #include "dtr-admin/CsvReader.h"
 #include "dtr-admin/DemoCompany.h"
 #include "dtr-admin/PayrollAdmin.h"
@@ -9,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -157,6 +160,44 @@ TEST_F(PayrollAdminTest, ImportKeepsWhatTheHeaderDoesNotNameAndCanLeaveBadRowsOu
     EXPECT_TRUE(reported.join(QLatin1Char('\n')).contains(QStringLiteral("line 3"))) << reported.join(QLatin1Char('\n')).toStdString();
 }
 
+// A large file is written in steps with pauses for the kiosks; a step that fails (here: a
+// department removed between two steps) takes back the steps before it, new rows and changed ones.
+TEST_F(PayrollAdminTest, ImportInStepsIsTakenBackWholeWhenALaterStepFails)
+{
+    ASSERT_TRUE(admin.init().ok());
+    auto exec = [&](const QString &sql) {
+        auto c = EmbeddedConnection::open(db, QStringLiteral("h"));
+        QSqlQuery q(c.value->database());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    };
+    exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('ACC', 'Accounting'), ('OPS', 'Operations')"));
+    ASSERT_TRUE(admin.importEmployees(write(QStringLiteral("old.csv"), "empnum,Lastname,DepartmentCode\n10002,Old,ACC\n"),
+                                      QStringLiteral("both")).ok());
+    const QString csv = write(QStringLiteral("new.csv"), "empnum,Lastname,DepartmentCode\n10004,D,OPS\n10001,A,ACC\n"
+                                                         "10002,New,ACC\n10003,C,ACC\n10005,E,OPS\n");
+    bool removed = false;
+    PayrollAdmin stepped(db, QStringLiteral("kiosk-01"), [&](const QString &message) {
+        if (message.startsWith(QStringLiteral("employees written")) && !removed) {
+            exec(QStringLiteral("DELETE FROM tbcDepartment WHERE Code = 'OPS'"));
+            removed = true;
+        }
+    });
+    stepped.setImportStepRows(2);
+    const DbStatus failed = stepped.importEmployees(csv, QStringLiteral("both"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.description().contains(QStringLiteral("OPS"))) << failed.description().toStdString();
+    for (const char *table : {"tbpMaster", "tbcMaster"}) {
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))), 1) << table;
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM %1 WHERE empnum = '10002' AND Lastname = 'Old' AND "
+                                           "DepartmentCode = 'ACC'").arg(QLatin1String(table))), 1) << table;
+    }
+
+    exec(QStringLiteral("INSERT INTO tbcDepartment VALUES ('OPS', 'Operations')"));
+    ASSERT_TRUE(stepped.importEmployees(csv, QStringLiteral("both")).ok());
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbcMaster"), 5);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM tbpMaster WHERE empnum = '10002' AND Lastname = 'New'"), 1);
+}
+
 TEST_F(PayrollAdminTest, TerminalsAndPunchesNeedAnExistingDatabase)
 {
     EXPECT_FALSE(admin.addTerminal(QStringLiteral("kiosk-09"), QStringLiteral("T09")).ok());
@@ -217,6 +258,68 @@ TEST(CsvReader, FieldsQuotesAndLines)
     EXPECT_EQ(r.records.at(1), (QStringList{"multi\nline", "x"}));
     EXPECT_EQ(r.lines, (QList<int>{1, 3}));
     EXPECT_EQ(csvField(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+TEST(CsvReader, ReadsRecordByRecordAndRefusesARecordWithoutEnd)
+{
+    QByteArray text = "\xEF\xBB\xBF" "empnum,Lastname\r\n\r\n1,\"Cruz\r\nJr.\"\r\n2,Pe\xF1" "a\n";
+    QBuffer buffer(&text);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    CsvReader reader(&buffer);
+    QList<QStringList> records;
+    QList<int> lines;
+    while (reader.next()) {
+        records << reader.record();
+        lines << reader.recordLine();
+    }
+    EXPECT_TRUE(reader.error().isEmpty());
+    EXPECT_EQ(records, (QList<QStringList>{{"empnum", "Lastname"}, {"1", "Cruz\r\nJr."}, {"2", QStringLiteral("Pe\uFFFDa")}}));
+    EXPECT_EQ(lines, (QList<int>{1, 3, 5}));
+    EXPECT_EQ(reader.badUtf8Lines(), QList<int>{5});
+
+    // A quote never closed would take the rest of a large file into memory.
+    QByteArray open = "empnum,Lastname\n1,\"Cruz\n" + QByteArray(CsvReader::kMaxRecordBytes, 'x');
+    QBuffer openBuffer(&open);
+    ASSERT_TRUE(openBuffer.open(QIODevice::ReadOnly));
+    CsvReader unclosed(&openBuffer);
+    ASSERT_TRUE(unclosed.next());
+    EXPECT_FALSE(unclosed.next());
+    EXPECT_TRUE(unclosed.error().contains(QStringLiteral("line 2"))) << unclosed.error().toStdString();
+}
+
+// For a server, backup and restore print the server tool's command: every value a single shell
+// word (a name with a quote or a space cannot add to the command), never the password.
+TEST(BackupCommands, ServerCommandsQuoteEveryValueAndCarryNoPassword)
+{
+    DatabaseSettings settings;
+    settings.kind = DatabaseSettings::Kind::PostgreSql;
+    settings.server = QStringLiteral("db.example");
+    settings.user = QStringLiteral("o'brien");
+    settings.password = QStringLiteral("s3cret-word");
+    const struct
+    {
+        const char *command;
+        DatabaseSettings::Kind kind;
+        const char *expected;
+    } cases[] = {
+        {"backup", DatabaseSettings::Kind::PostgreSql,
+         "PGSSLMODE=verify-full pg_dump --host='db.example' --port=5432 --username='o'\\''brien' --format=custom "
+         "--file='/backups/a b'\\'';rm' 'PAYROLL'"},
+        {"restore", DatabaseSettings::Kind::PostgreSql,
+         "PGSSLMODE=verify-full pg_restore --host='db.example' --port=5432 --username='o'\\''brien' "
+         "--dbname='PAYROLL' --clean --if-exists --single-transaction --exit-on-error '/backups/a b'\\'';rm'"},
+        {"backup", DatabaseSettings::Kind::SqlServer,
+         "BACKUP DATABASE [PAYROLL] TO DISK = N'/backups/a b'';rm' WITH COPY_ONLY, CHECKSUM;"},
+    };
+    for (const auto &c : cases) {
+        settings.kind = c.kind;
+        QString printed;
+        QTextStream out(&printed);
+        ASSERT_EQ(BackupCommands::runOnServer(settings, {QString::fromLatin1(c.command), QStringLiteral("/backups/a b';rm")}, out), 0);
+        out.flush();
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(c.expected))) << printed.toStdString();
+        EXPECT_FALSE(printed.contains(settings.password)) << printed.toStdString();
+    }
 }
 
 } // namespace
