@@ -29,7 +29,7 @@ QString write(const QList<SchemaStep> &steps, const QString &programVersion)
     const int newest = steps.isEmpty() ? 1 : steps.last().number;
     QString script;
     script += QStringLiteral("-- PAYROLL schema upgrade for SQL Server to version %1, written by dtr-admin %2.\n"
-                             "-- Run it on the PAYROLL database after a backup: sqlcmd -b -S SERVER -d PAYROLL -i FILE\n"
+                             "-- Run it on the PAYROLL database after a backup: sqlcmd -I -b -S SERVER -d PAYROLL -i FILE\n"
                              "-- Steps already applied are skipped; the first error stops the script with the failed\n"
                              "-- step rolled back.\n")
                   .arg(newest)
