@@ -1,12 +1,41 @@
 #include "database/schema/SchemaStepFile.h"
 
-#include "database/server/ServerSchema.h"
-
 #include <QRegularExpression>
 
 namespace SchemaStepFile {
 
 namespace {
+
+// Statements ending with ";" at the end of a line, as ServerSchema::splitStatements reads them,
+// and (sqlite) a trigger whole: its body's statements end with ";" too, so the trigger ends only
+// at a line "END;".
+QStringList statementsOf(const QString &text, bool sqlite)
+{
+    static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression triggerEnd(QStringLiteral("^\\s*END\\s*;\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    QString current;
+    bool inBody = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!inBody && (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--"))))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.count(QLatin1String("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (inBody || !trimmed.endsWith(QLatin1Char(';')))
+            continue;
+        if (sqlite && trigger.match(current).hasMatch() && !triggerEnd.match(line).hasMatch())
+            continue;
+        statements << current.trimmed();
+        current.clear();
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
 
 QStringList batchesOf(const QString &text)
 {
@@ -77,7 +106,8 @@ DbResult<SchemaStep> parse(const QString &fileName, const QString &text, Databas
     if (!hasDescription || !hasAdditive)
         return Result::failure(QStringLiteral("The step file %1 lacks its \"-- description:\" or \"-- additive:\" line.")
                                    .arg(fileName));
-    step.statements = kind == DatabaseSettings::Kind::SqlServer ? batchesOf(text) : ServerSchema::splitStatements(text);
+    step.statements = kind == DatabaseSettings::Kind::SqlServer ? batchesOf(text)
+                                                                 : statementsOf(text, kind == DatabaseSettings::Kind::Embedded);
     if (step.statements.isEmpty())
         return Result::failure(QStringLiteral("The step file %1 holds no statement.").arg(fileName));
     return {step, DbStatus::success()};

@@ -46,6 +46,24 @@ TEST(SchemaStepsTest, StatementsAndBatchesAreSplitAsEachBackendRunsThem)
     ASSERT_EQ(pg.value.statements.size(), 2);
     EXPECT_TRUE(pg.value.statements.at(1).endsWith(QStringLiteral("$$;")));
 
+    const QString sqlite = QStringLiteral("-- description: a trigger\n-- additive: yes\n"
+                                          "CREATE TABLE t (x INTEGER);\n"
+                                          "CREATE TRIGGER t_kept BEFORE DELETE ON t\nBEGIN\n"
+                                          "  SELECT RAISE(ABORT, 'kept');\n  -- a comment inside\nEND;\n"
+                                          "CREATE INDEX ix_t ON t (x);\n");
+    const auto lite = SchemaStepFile::parse(QStringLiteral("002-a-trigger.sql"), sqlite, Kind::Embedded);
+    ASSERT_TRUE(lite.ok()) << lite.status.description().toStdString();
+    ASSERT_EQ(lite.value.statements.size(), 3) << lite.value.statements.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(lite.value.statements.at(1).startsWith(QStringLiteral("CREATE TRIGGER")));
+    EXPECT_TRUE(lite.value.statements.at(1).endsWith(QStringLiteral("END;")));
+    // PostgreSQL's CREATE TRIGGER is one line of its own.
+    const auto pgTrigger = SchemaStepFile::parse(
+        QStringLiteral("002-a-trigger.sql"),
+        QStringLiteral("-- description: a trigger\n-- additive: yes\n"
+                       "CREATE TRIGGER t_kept BEFORE DELETE ON t FOR EACH ROW EXECUTE FUNCTION kept();\nCREATE INDEX ix_t ON t (x);\n"),
+        Kind::PostgreSql);
+    EXPECT_EQ(pgTrigger.value.statements.size(), 2);
+
     const QString tsql = QStringLiteral("-- description: a procedure\n-- additive: no\nGO\n"
                                         "ALTER TABLE t ADD x int NULL;\ngo\n"
                                         "CREATE PROCEDURE p AS\nSELECT 1;\n  GO  \n");
