@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 // The key of the PostgreSQL advisory lock that upgrades take (any fixed number; "DTRS").
@@ -35,10 +38,10 @@ SchemaUpgrade::RunStatement SchemaUpgrade::throughQuery(DbSession &session)
 
 QString SchemaUpgrade::localUser(const QString &hostName)
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME");
-    return (user.isEmpty() ? QStringLiteral("?") : user) + QLatin1Char('@') + hostName;
+    // The account itself, not $USER: sudo and services may leave the environment without it.
+    const passwd *account = ::getpwuid(::geteuid());
+    const QString user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::geteuid());
+    return user + QLatin1Char('@') + hostName;
 }
 
 DbResult<QList<SchemaStep>> SchemaUpgrade::stepsAfter(int version) const

@@ -43,7 +43,7 @@ public:
 
     // A RunStatement through session.query() (the embedded file).
     static RunStatement throughQuery(DbSession &session);
-    // "user@host": the operating system's user on this computer.
+    // "user@host": the account this program runs as on this computer.
     static QString localUser(const QString &hostName);
 
 private:
