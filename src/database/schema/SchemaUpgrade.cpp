@@ -110,7 +110,11 @@ DbResult<int> SchemaUpgrade::upgrade(const Progress &progress)
 {
     if (!m_steps.ok())
         return DbResult<int>::failure(m_steps.status.description());
-    int version = -1; // as last read under the lock
+    // Read first without the lock too, so that even a refused lock names the version kept.
+    const DbResult<SchemaHistory> found = SchemaHistory::read(m_session, m_kind);
+    if (!found.ok())
+        return DbResult<int>::failure(found.status.description());
+    int version = found.value.version; // as last read
     for (;;) {
         bool finished = false;
         const DbStatus status = m_session.inTransaction([&]() -> DbStatus {
@@ -138,8 +142,6 @@ DbResult<int> SchemaUpgrade::upgrade(const Progress &progress)
             return applied;
         });
         if (!status.ok()) {
-            if (version < 0)
-                return DbResult<int>::failure(status.description());
             return DbResult<int>::failure(
                 QStringLiteral("%1\nThe database stays at schema version %2.").arg(status.description()).arg(version));
         }
