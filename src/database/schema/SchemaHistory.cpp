@@ -16,7 +16,11 @@ DbResult<bool> tableExists(DbSession &session, Kind kind, const QString &table)
         break;
     case Kind::PostgreSql:
         // The catalogue itself: information_schema shows only the tables this login has rights on.
-        text = QStringLiteral("SELECT CASE WHEN to_regclass(lower(CAST(? AS text))) IS NULL THEN 0 ELSE 1 END");
+        // Scanned as a table, not looked up by name (to_regclass): a name lookup may answer from
+        // the session's cache, which still misses a table another upgrade created meanwhile.
+        text = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                              "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                              "AND c.relname = lower(CAST(? AS text)) AND c.relkind IN ('r', 'p')");
         break;
     case Kind::SqlServer:
         text = QStringLiteral("SELECT count(*) FROM sys.tables WHERE name = ?");
@@ -36,8 +40,9 @@ DbResult<bool> registrationDateExists(DbSession &session, Kind kind)
         text = QStringLiteral("SELECT count(*) FROM pragma_table_info('tbcFingerPrint') WHERE lower(name) = 'registeredat'");
         break;
     case Kind::PostgreSql:
-        text = QStringLiteral("SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass('tbcfingerprint') "
-                              "AND attname = 'registeredat' AND NOT attisdropped");
+        text = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                              "AND c.relname = 'tbcfingerprint' AND a.attname = 'registeredat' AND NOT a.attisdropped");
         break;
     case Kind::SqlServer:
         text = QStringLiteral("SELECT count(*) FROM sys.columns WHERE object_id = OBJECT_ID('tbcFingerPrint') "
