@@ -77,7 +77,10 @@ DbResult<SchemaHistory> SchemaHistory::read(DbSession &session, Kind kind)
             entry.name = rows.value.value(row, 1).toString();
             entry.description = rows.value.value(row, 2).toString();
             entry.additive = rows.value.value(row, 3).toInt() != 0;
-            entry.appliedAt = rows.value.value(row, 4).toString();
+            const QVariant at = rows.value.value(row, 4);
+            entry.appliedAt = at.metaType().id() == QMetaType::QDateTime
+                                  ? at.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                  : at.toString();
             entry.appliedBy = rows.value.value(row, 5).toString();
             history.entries << entry;
         }
