@@ -116,3 +116,28 @@ TEST(ProgramsRefuseTest, DtrAdminFailsOnStderrButShowsAndUpgradesTheSchema)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramsRefuseTest, DtrAdminWritesTheSqlServerScriptWithoutAServer)
+{
+    QProcess admin;
+    admin.start(QStringLiteral(DTR_ADMIN_PROGRAM),
+                {QStringLiteral("upgrade"), QStringLiteral("--print-sql"), QStringLiteral("--server-kind"), QStringLiteral("sqlserver")});
+    ASSERT_TRUE(admin.waitForFinished(60000));
+    EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    const QString script = QString::fromUtf8(admin.readAllStandardOutput());
+    EXPECT_TRUE(script.contains(QStringLiteral(":on error exit")));
+    EXPECT_TRUE(script.contains(QStringLiteral("-- Step 001 (registered-at)")));
+    EXPECT_TRUE(script.contains(QStringLiteral("IF @version >= %1\n").arg(SchemaSteps::newestVersion())));
+
+    // The other backends are upgraded by dtr-admin itself.
+    QProcess wrongKind;
+    wrongKind.start(QStringLiteral(DTR_ADMIN_PROGRAM),
+                    {QStringLiteral("upgrade"), QStringLiteral("--print-sql"), QStringLiteral("--server-kind"), QStringLiteral("postgresql")});
+    ASSERT_TRUE(wrongKind.waitForFinished(60000));
+    EXPECT_EQ(wrongKind.exitCode(), 1);
+    EXPECT_TRUE(wrongKind.readAllStandardError().contains("--print-sql writes the script for SQL Server"));
+}
+
+} // namespace
