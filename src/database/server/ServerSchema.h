@@ -14,7 +14,8 @@ namespace ServerSchema {
 // the end of a line outside a dollar-quoted body; "--" comment lines are dropped.
 QStringList splitStatements(const QString &script);
 
-// The statements of schema.sql followed by those of procedures.sql; empty when missing from the build.
+// The statements of schema.sql followed by those of procedures.sql (the base schema, version 1,
+// without the later steps: installNew makes a new database); empty when missing from the build.
 QStringList postgreSqlStatements();
 // Only procedures.sql: replaces the procedure bodies of an existing database.
 QStringList postgreSqlProcedureStatements();

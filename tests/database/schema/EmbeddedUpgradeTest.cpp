@@ -3,6 +3,7 @@
 #include "database/schema/SchemaCheck.h"
 #include "database/schema/SchemaHistory.h"
 #include "database/schema/SchemaUpgrade.h"
+#include "database/schema/OldPayrollFile.h"
 #include "database/schema/SchemaTestSteps.h"
 #include "support/TempPayrollFile.h"
 
@@ -22,7 +23,9 @@ using Kind = DatabaseSettings::Kind;
 class EmbeddedUpgradeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { addRows(); }
+
+    void addRows()
     {
         payroll.exec(QStringLiteral("INSERT INTO tbcMaster (empnum, Lastname, Firstname) VALUES ('10001', 'Cruz', 'Ana')"));
         payroll.exec(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES ('10001', 2, x'0102')"));
@@ -30,12 +33,14 @@ protected:
                                     "VALUES ('10001', '2026-12-01 08:00:00', '1', 'C1', 'T01')"));
     }
 
-    // The file as a site made it before the schema history (version 1), or before RegisteredAt (0).
+    // The file, with the same rows, as a site made it before the schema history (version 1), or
+    // before RegisteredAt (0).
     void makeVersion(int version)
     {
-        payroll.exec(QStringLiteral("DROP TABLE tbcSchemaHistory"));
-        if (version == 0)
-            payroll.exec(QStringLiteral("ALTER TABLE tbcFingerPrint DROP COLUMN RegisteredAt"));
+        payroll.connection.reset(); // no connection may outlive the file it opened
+        payroll.connection = makeOldPayrollFile(payroll.path, version);
+        ASSERT_NE(payroll.connection, nullptr);
+        addRows();
     }
 
     DbResult<SchemaHistory> history() { return SchemaHistory::read(*payroll.connection, Kind::Embedded); }

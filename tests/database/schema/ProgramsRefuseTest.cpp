@@ -1,6 +1,7 @@
 // Each program on a database newer than it knows (by a step that changes what it uses) and on
 // an older one: the kiosk shows one box, dtr-manager and dtr-admin fail with the message.
 #include "database/DatabaseOpener.h"
+#include "database/schema/OldPayrollFile.h"
 #include "database/schema/SchemaHistory.h"
 #include "database/schema/SchemaSteps.h"
 #include "controls/support/RecordingMessageBoxes.h"
@@ -30,12 +31,13 @@ const Case kCases[] = {
 // A registered kiosk's file, at the case's version.
 void prepare(TempPayrollFile &file, const Case &c)
 {
-    file.exec(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"), {TempPayrollFile::kHost});
     if (c.older) {
-        file.exec(QStringLiteral("DROP TABLE tbcSchemaHistory"));
-        file.exec(QStringLiteral("ALTER TABLE tbcFingerPrint DROP COLUMN RegisteredAt"));
-        return;
+        file.connection.reset(); // no connection may outlive the file it opened
+        file.connection = makeOldPayrollFile(file.path, 0);
     }
+    file.exec(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"), {TempPayrollFile::kHost});
+    if (c.older)
+        return;
     file.exec(SchemaHistory::insertStatement(), {SchemaSteps::newestVersion() + 1, QStringLiteral("later"),
                                                  QStringLiteral("a later change"), c.additive ? 1 : 0, QStringLiteral("test")});
 }

@@ -31,12 +31,23 @@ protected:
                                        QStringLiteral("setup"))
                     .value;
         ASSERT_NE(admin, nullptr);
+        freshDatabase();
+        const DbStatus installed = ServerSchema::installNew(*payroll, QStringLiteral("test"));
+        ASSERT_TRUE(installed.ok()) << installed.description().toStdString();
+        addRows();
+    }
+
+    void freshDatabase()
+    {
+        payroll.reset();
         admin->executeScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(settings.database));
         ASSERT_TRUE(admin->executeScript(QStringLiteral("CREATE DATABASE %1").arg(settings.database)).ok());
         payroll = open();
         ASSERT_NE(payroll, nullptr);
-        const DbStatus installed = ServerSchema::installNew(*payroll, QStringLiteral("test"));
-        ASSERT_TRUE(installed.ok()) << installed.description().toStdString();
+    }
+
+    void addRows()
+    {
         for (const char *statement :
              {"INSERT INTO tbcMaster (empnum, Lastname, Firstname) VALUES ('10001', 'Cruz', 'Ana')",
               "INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES ('10001', 2, '\\x0102')",
@@ -65,12 +76,17 @@ protected:
                              QStringLiteral("test@kiosk-07"));
     }
 
+    // A database, with the same rows, as an earlier release made it: the base schema without the
+    // schema history (version 1), and without RegisteredAt (0).
     void makeVersion(int version)
     {
+        freshDatabase();
+        ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
         ASSERT_TRUE(payroll->executeScript(QStringLiteral("DROP TABLE tbcSchemaHistory")).ok());
         if (version == 0) {
             ASSERT_TRUE(payroll->executeScript(QStringLiteral("ALTER TABLE tbcFingerPrint DROP COLUMN RegisteredAt")).ok());
         }
+        addRows();
     }
 
     int version() { return SchemaHistory::read(*payroll, Kind::PostgreSql).value.version; }
