@@ -207,7 +207,7 @@ QString setUpKioskDatabase(const KioskLoadOptions &options)
                                           QStringLiteral("bench"));
     if (!payroll.ok())
         return payroll.status.description();
-    DbStatus status = ServerSchema::install(*payroll.value, ServerSchema::postgreSqlStatements());
+    DbStatus status = ServerSchema::installNew(*payroll.value, QStringLiteral("bench"));
     for (int k = 0; status.ok() && k < options.kiosks; ++k) {
         status = payroll.value
                      ->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) VALUES (?, 'Kiosk', ?)"),

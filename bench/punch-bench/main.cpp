@@ -164,7 +164,7 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     {
         auto setup = ServerConnection::open(settings, database, settings.user, settings.password, QStringLiteral("bench"));
-        DbStatus installed = setup.ok() ? ServerSchema::install(*setup.value, ServerSchema::postgreSqlStatements())
+        DbStatus installed = setup.ok() ? ServerSchema::installNew(*setup.value, QStringLiteral("bench"))
                                         : setup.status;
         for (int c = 0; installed.ok() && c < clients; ++c)
             installed = setup.value

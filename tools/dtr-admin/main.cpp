@@ -3,6 +3,7 @@
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
 #include "common/HelpRequest.h"
@@ -48,6 +49,7 @@ void printUsage(FILE *to)
     std::fputs("On the file and on a server:\n", to);
     std::fputs(FingerCommands::kUsage, to);
     std::fputs(BackupCommands::kUsage, to);
+    std::fputs(SchemaCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -64,6 +66,22 @@ int runFingerCommand(const DatabaseSettings &settings, const QStringList &args, 
     const int code = FingerCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
     return code == 2 ? usage() : code;
 }
+
+int runSchemaCommand(const DatabaseSettings &settings, const QStringList &args, QTextStream &err)
+{
+    QTextStream out(stdout);
+    const int code = SchemaCommands::run(settings, QSysInfo::machineHostName(), args, QStringLiteral(DTR_VERSION), out, err);
+    return code == 2 ? usage() : code;
+}
+
+// Every command but those that make a database or look after its schema first checks that this
+// program knows the database's schema version.
+bool needsVersionCheck(const QStringList &args)
+{
+    const QString command = args.value(0);
+    return command != QLatin1String("init") && command != QLatin1String("demo") && !SchemaCommands::handles(args);
+}
+
 // The server options of the command line; empty when not given.
 struct ServerOptions
 {
@@ -128,6 +146,10 @@ int databaseFromSettingsFile(const QString &config, const ServerOptions &options
 
 int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream &err)
 {
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(settings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (BackupCommands::handles(args)) {
@@ -206,6 +228,13 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     if (!employee.isEmpty())
         args << QStringLiteral("--employee") << employee;
+    if (args.contains(QStringLiteral("--print-sql"))) {
+        // The SQL Server upgrade script comes from this program alone: no server is reached.
+        DatabaseSettings scriptSettings;
+        if (!parseDatabaseKind(server.kind, &scriptSettings.kind))
+            return usage();
+        return runSchemaCommand(scriptSettings, args, err);
+    }
     // The database: --database FILE, the server of --server-kind, else the settings file's.
     DatabaseSettings settings;
     settings.file = database;
@@ -220,6 +249,10 @@ int main(int argc, char *argv[])
     settings.database = databaseName;
     if (settings.kind != DatabaseSettings::Kind::Embedded)
         return runOnServer(settings, args, err);
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(settings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (BackupCommands::handles(args)) {

@@ -40,9 +40,6 @@ public:
     DbResult<QList<EmployeeRecord>> selectedEmployees(const PunchFilter &filter) override;
 
 private:
-    // ---- Registered fingers ----
-    DbResult<bool> hasRegistrationDate();
-    DbStatus addRegistrationDate();
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;
     QString firstRows(int count) const;

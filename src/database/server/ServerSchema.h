@@ -14,12 +14,19 @@ namespace ServerSchema {
 // the end of a line outside a dollar-quoted body; "--" comment lines are dropped.
 QStringList splitStatements(const QString &script);
 
-// The statements of schema.sql followed by those of procedures.sql; empty when missing from the build.
+// The statements of schema.sql followed by those of procedures.sql (the base schema, version 1,
+// without the later steps: installNew makes a new database); empty when missing from the build.
 QStringList postgreSqlStatements();
 // Only procedures.sql: replaces the procedure bodies of an existing database.
 QStringList postgreSqlProcedureStatements();
 
 // Runs the statements in one transaction; fails with the server's text and leaves nothing behind.
 DbStatus install(ServerConnection &connection, const QStringList &statements);
+
+// A new PAYROLL database at the newest schema version: schema.sql (version 1), every later
+// schema step, then procedures.sql, inside the caller's transaction. appliedBy names who made it.
+DbStatus installNewWithin(ServerConnection &connection, const QString &appliedBy);
+// As installNewWithin, in one transaction of its own: the database is made whole or not at all.
+DbStatus installNew(ServerConnection &connection, const QString &appliedBy);
 
 } // namespace ServerSchema
