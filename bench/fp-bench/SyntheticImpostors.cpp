@@ -80,8 +80,9 @@ SyntheticTail syntheticTail(const std::vector<SyntheticFinger> &fingers, const s
     const fpsdk::Verifier verifier;
     const long n = long(fingers.size());
     std::mutex lock;
-    // Row i: template i registered, every later template of another master placed on it, and the
-    // reverse (the kiosk compares the registered row first).
+    // Every pair of different masters once, the earlier template registered; the scores are kept
+    // for the kiosk's attempts below.
+    std::vector<float> scores(size_t(n) * size_t(n), 0.0f);
     onThreads(threads, n, [&](long i) {
         SyntheticTail part;
         part.atOrAbove.assign(thresholds.size(), 0);
@@ -91,24 +92,12 @@ SyntheticTail syntheticTail(const std::vector<SyntheticFinger> &fingers, const s
             if (b.master == a.master)
                 continue;
             const double s = verifier.compare(a.tmpl, b.tmpl).score;
+            scores[size_t(i) * size_t(n) + size_t(j)] = scores[size_t(j) * size_t(n) + size_t(i)] = float(s);
             ++part.comparisons;
             for (size_t t = 0; t < thresholds.size(); ++t)
                 part.atOrAbove[t] += s >= thresholds[t];
             if (s > part.highest)
                 part.highest = s, part.highestA = a.master * 100 + a.impression, part.highestB = b.master * 100 + b.impression;
-        }
-        // The kiosk's attempts of this template against every other master's first three rows.
-        const int rows = 3;
-        for (long j = 0; j < n; ++j) {
-            const SyntheticFinger &b = fingers[size_t(j)];
-            if (b.master == a.master || b.impression != 1)
-                continue;
-            double best = 0;
-            for (long r = j; r < n && r < j + rows && fingers[size_t(r)].master == b.master; ++r)
-                best = std::max(best, verifier.compare(fingers[size_t(r)].tmpl, a.tmpl).score);
-            ++part.attempts;
-            part.attemptsAccepted += best >= fpsdk::Verifier::threshold();
-            part.highestAttempt = std::max(part.highestAttempt, best);
         }
         for (const fpsdk::Template *o : others) {
             const double s = std::max(verifier.compare(*o, a.tmpl).score, verifier.compare(a.tmpl, *o).score);
@@ -122,13 +111,24 @@ SyntheticTail syntheticTail(const std::vector<SyntheticFinger> &fingers, const s
             tail.atOrAbove[t] += part.atOrAbove[t];
         if (part.highest > tail.highest)
             tail.highest = part.highest, tail.highestA = part.highestA, tail.highestB = part.highestB;
-        tail.attempts += part.attempts;
-        tail.attemptsAccepted += part.attemptsAccepted;
-        tail.highestAttempt = std::max(tail.highestAttempt, part.highestAttempt);
         tail.crossComparisons += part.crossComparisons;
         tail.crossHighest = std::max(tail.crossHighest, part.crossHighest);
         tail.crossAtThreshold += part.crossAtThreshold;
     });
+    // The kiosk: every template placed once against each other master's first three rows,
+    // accepted when any of them matches.
+    constexpr int kRows = 3;
+    for (long i = 0; i < n; ++i)
+        for (long j = 0; j < n; ++j) {
+            if (fingers[size_t(j)].master == fingers[size_t(i)].master || fingers[size_t(j)].impression != 1)
+                continue;
+            float best = 0;
+            for (long r = j; r < n && r < j + kRows && fingers[size_t(r)].master == fingers[size_t(j)].master; ++r)
+                best = std::max(best, scores[size_t(i) * size_t(n) + size_t(r)]);
+            ++tail.attempts;
+            tail.attemptsAccepted += best >= fpsdk::Verifier::threshold();
+            tail.highestAttempt = std::max(tail.highestAttempt, double(best));
+        }
     tail.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return tail;
 }

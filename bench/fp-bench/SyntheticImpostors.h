@@ -18,7 +18,8 @@ struct SyntheticTail {
     int highestA = 0; // the highest pair's templates (master * 100 + impression)
     int highestB = 0;
     // The kiosk: each master registered with its first three impressions as rows, every impression
-    // of every other master placed once against them, accepted when any row matches.
+    // of every other master placed once against them, accepted when any row matches (from the
+    // scores above, whichever template was registered there).
     long attempts = 0;
     long attemptsAccepted = 0;
     double highestAttempt = 0;

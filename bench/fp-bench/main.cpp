@@ -3,6 +3,7 @@
 // figures per attempt (line "kiosk:").
 #include "fp-bench/BenchSet.h"
 #include "fp-bench/ErrorRates.h"
+#include "fp-bench/IndexRates.h"
 #include "fp-bench/KioskProtocol.h"
 #include "fp-bench/SyntheticImpostors.h"
 #include "fp-bench/Throughput.h"
@@ -140,6 +141,29 @@ void printTail(std::vector<BenchSet> &sets, int count)
     }
 }
 
+void printIndex(const char *name, const IndexRates &r, int rows)
+{
+    QString line = QStringLiteral("%1: fingers=%2 rows=%3 probes=%4").arg(QLatin1String(name)).arg(r.fingers).arg(rows).arg(r.probes);
+    for (size_t k = 0; k < r.penetration.size(); ++k)
+        line += QStringLiteral(" | candidates=%1 penetration=%2 hit=%3")
+                    .arg(r.candidates[k])
+                    .arg(percent(r.fingers ? double(r.candidates[k]) / r.fingers : 0.0))
+                    .arg(percent(r.hitRate[k]));
+    line += QStringLiteral(" | query_ms=%1 index_bytes_per_row=%2").arg(r.queryMs, 0, 'f', 3).arg(r.bytesPerRow, 0, 'f', 0);
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The synthetic fingers' first two impressions registered, the third placed.
+void printSyntheticIndex(const std::vector<SyntheticFinger> &fingers)
+{
+    std::vector<IndexRow> registered, probes;
+    for (const SyntheticFinger &f : fingers)
+        if (!f.tmpl.isEmpty())
+            (f.impression <= 2 ? registered : probes).push_back({f.master, &f.tmpl.minutiae()});
+    printIndex("synthetic index", indexRates(registered, probes, {0.01, 0.02, 0.05, 0.10}), int(registered.size()));
+}
+
 // The 95 % upper bound of a rate from `events` in `trials`: the rule of three for none, else
 // the Poisson bound's usual approximation.
 double upperBound(long events, long trials)
@@ -207,6 +231,7 @@ int main(int argc, char **argv)
         const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
         const auto fingers = makeSyntheticFingers(synthetic, syntheticImpressions, 100000, threads);
         printSynthetic(syntheticTail(fingers, {}, {0.20, 0.25, 0.30, fpsdk::Verifier::threshold()}, threads), synthetic, syntheticImpressions);
+        printSyntheticIndex(fingers);
         return 0;
     }
     if (dirs.isEmpty()) {
@@ -405,6 +430,15 @@ int main(int argc, char **argv)
                      .arg(k.acrossAttempts)
                      .arg(k.maxImpostor, 0, 'f', 3);
     std::printf("%s\n", qPrintable(kiosk));
+    // The search's first stage: impressions 1-3 of every finger registered, 4-8 placed.
+    {
+        std::vector<IndexRow> registered, probes;
+        for (size_t k = 0; k < sets.size(); ++k)
+            for (const BenchItem &item : sets[k].items())
+                if (!item.ours.isEmpty())
+                    (item.impression <= 3 ? registered : probes).push_back({int(k) * 1000 + item.finger, &item.ours.minutiae()});
+        printIndex("index", indexRates(registered, probes, {0.033, 0.066, 0.10, 0.20}), int(registered.size()));
+    }
     if (tail > 0)
         printTail(sets, tail);
     if (synthetic > 0) {
@@ -416,6 +450,7 @@ int main(int argc, char **argv)
                 if (!item.ours.isEmpty())
                     shared.push_back(&item.ours);
         printSynthetic(syntheticTail(fingers, shared, {0.20, 0.25, 0.30, fpsdk::Verifier::threshold()}, threads), synthetic, syntheticImpressions);
+        printSyntheticIndex(fingers);
     }
     return 0;
 }
