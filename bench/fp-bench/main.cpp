@@ -139,6 +139,7 @@ void printTail(std::vector<BenchSet> &sets, int count)
                     w.local, w.global, w.minutiaeA, w.minutiaeB, w.matched, w.sharedA, w.sharedB, w.chance, w.spacing * w.placementFactor,
                     w.spacingRatio, w.overlapSpacingRatio, w.flow, w.field, w.fieldCells);
     }
+    std::fflush(stdout);
 }
 
 void printIndex(const char *name, const IndexRates &r, int rows)
