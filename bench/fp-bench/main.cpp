@@ -3,7 +3,9 @@
 // figures per attempt (line "kiosk:").
 #include "fp-bench/BenchSet.h"
 #include "fp-bench/ErrorRates.h"
+#include "fp-bench/IndexRates.h"
 #include "fp-bench/KioskProtocol.h"
+#include "fp-bench/SyntheticImpostors.h"
 #include "fp-bench/Throughput.h"
 
 #ifdef DTR_HAVE_LIBFPRINT
@@ -11,6 +13,7 @@
 #endif
 
 #include "fingerprint/sdk/FeatureExtractor.h"
+#include "fingerprint/sdk/MinutiaeMatcher.h"
 #include "fingerprint/sdk/RawSampleProcessor.h"
 #include "fingerprint/sdk/Verifier.h"
 
@@ -101,6 +104,96 @@ void printLine(const QString &name, const Totals &t)
     std::fflush(stdout);
 }
 
+// The `count` highest impostor comparisons among all the sets' templates (different fingers of
+// one set, and fingers of different sets), each with what made its score.
+void printTail(std::vector<BenchSet> &sets, int count)
+{
+    struct Entry {
+        double score;
+        const BenchItem *a;
+        const BenchItem *b;
+        const QString *setA;
+        const QString *setB;
+    };
+    std::vector<Entry> all;
+    const fpsdk::Verifier verifier;
+    std::vector<std::pair<const BenchItem *, const QString *>> items;
+    for (BenchSet &set : sets)
+        for (const BenchItem &item : set.items())
+            items.emplace_back(&item, &set.name());
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            if (items[i].second == items[j].second && items[i].first->finger == items[j].first->finger)
+                continue;
+            all.push_back({verifier.compare(items[i].first->ours, items[j].first->ours).score, items[i].first, items[j].first,
+                           items[i].second, items[j].second});
+        }
+    const size_t shown = std::min(all.size(), size_t(std::max(0, count)));
+    std::partial_sort(all.begin(), all.begin() + long(shown), all.end(), [](const Entry &x, const Entry &y) { return x.score > y.score; });
+    for (size_t k = 0; k < shown; ++k) {
+        const Entry &e = all[k];
+        const auto w = fpsdk::MinutiaeMatcher::explain(e.a->ours.cylinders(), e.b->ours.cylinders());
+        std::printf("tail %zu: %s/%d_%d %s/%d_%d score=%.3f local=%.3f global=%.3f minutiae=%d/%d matched=%d shared=%d/%d "
+                    "chance=%.2f spacing=%.2f placed_periods=%.3f overlap_periods=%.3f placed_flow=%.3f field=%.3f cells=%d\n",
+                    k + 1, qPrintable(*e.setA), e.a->finger, e.a->impression, qPrintable(*e.setB), e.b->finger, e.b->impression, e.score,
+                    w.local, w.global, w.minutiaeA, w.minutiaeB, w.matched, w.sharedA, w.sharedB, w.chance, w.spacing * w.placementFactor,
+                    w.spacingRatio, w.overlapSpacingRatio, w.flow, w.field, w.fieldCells);
+    }
+    std::fflush(stdout);
+}
+
+void printIndex(const char *name, const IndexRates &r, int rows)
+{
+    QString line = QStringLiteral("%1: fingers=%2 rows=%3 probes=%4").arg(QLatin1String(name)).arg(r.fingers).arg(rows).arg(r.probes);
+    for (size_t k = 0; k < r.penetration.size(); ++k)
+        line += QStringLiteral(" | candidates=%1 penetration=%2 hit=%3")
+                    .arg(r.candidates[k])
+                    .arg(percent(r.fingers ? double(r.candidates[k]) / r.fingers : 0.0))
+                    .arg(percent(r.hitRate[k]));
+    line += QStringLiteral(" | query_ms=%1 index_bytes_per_row=%2").arg(r.queryMs, 0, 'f', 3).arg(r.bytesPerRow, 0, 'f', 0);
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The synthetic fingers' first two impressions registered, the third placed.
+void printSyntheticIndex(const std::vector<SyntheticFinger> &fingers)
+{
+    std::vector<IndexRow> registered, probes;
+    for (const SyntheticFinger &f : fingers)
+        if (!f.tmpl.isEmpty())
+            (f.impression <= 2 ? registered : probes).push_back({f.master, &f.tmpl.minutiae()});
+    printIndex("synthetic index", indexRates(registered, probes, {0.01, 0.02, 0.05, 0.10}), int(registered.size()));
+}
+
+// The 95 % upper bound of a rate from `events` in `trials`: the rule of three for none, else
+// the Poisson bound's usual approximation.
+double upperBound(long events, long trials)
+{
+    if (trials <= 0)
+        return 1.0;
+    if (events == 0)
+        return 3.0 / double(trials);
+    const double k = double(events);
+    return (k + 1.96 * std::sqrt(k) + 2.0) / double(trials);
+}
+
+void printSynthetic(const SyntheticTail &t, int masters, int impressions)
+{
+    QString line = QStringLiteral("synthetic: masters=%1 impressions=%2 impostor_comparisons=%3").arg(masters).arg(impressions).arg(t.comparisons);
+    for (size_t k = 0; k < t.thresholds.size(); ++k)
+        line += QStringLiteral(" at_or_above_%1=%2 (FMR<=%3)")
+                    .arg(t.thresholds[k], 0, 'f', 3)
+                    .arg(t.atOrAbove[k])
+                    .arg(upperBound(t.atOrAbove[k], t.comparisons), 0, 'g', 2);
+    line += QStringLiteral(" highest=%1 (%2 vs %3)").arg(t.highest, 0, 'f', 3).arg(t.highestA).arg(t.highestB);
+    std::printf("%s\n", qPrintable(line));
+    std::printf("synthetic kiosk: rows=1-3 attempts=%ld accepted=%ld (per attempt <= %.2g at 95%%) highest=%.3f\n", t.attempts,
+                t.attemptsAccepted, upperBound(t.attemptsAccepted, t.attempts), t.highestAttempt);
+    std::printf("synthetic vs shared: comparisons=%ld highest=%.3f at_threshold=%ld\n", t.crossComparisons, t.crossHighest, t.crossAtThreshold);
+    std::printf("synthetic time: %.1f s comparing\n", t.seconds);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -110,6 +203,7 @@ int main(int argc, char **argv)
     bool useLibfprint = true;
     bool verbose = false;
     int repeat = 3;
+    int tail = 0, synthetic = 0, syntheticImpressions = 3;
     QString dumpDir, scoreFile, cacheDir;
     QStringList dirs;
     for (int i = 0; i < args.size(); ++i) {
@@ -119,6 +213,12 @@ int main(int argc, char **argv)
             useLibfprint = false;
         else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size())
             repeat = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--tail") && i + 1 < args.size())
+            tail = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--synthetic") && i + 1 < args.size())
+            synthetic = std::max(0, args[++i].toInt());
+        else if (args[i] == QLatin1String("--synthetic-impressions") && i + 1 < args.size())
+            syntheticImpressions = std::clamp(args[++i].toInt(), 1, 20);
         else if (args[i] == QLatin1String("--cache") && i + 1 < args.size())
             cacheDir = args[++i];
         else if (args[i] == QLatin1String("--dump") && i + 1 < args.size())
@@ -128,8 +228,17 @@ int main(int argc, char **argv)
         else
             dirs << args[i];
     }
+    if (dirs.isEmpty() && synthetic > 0) {
+        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const auto fingers = makeSyntheticFingers(synthetic, syntheticImpressions, 100000, threads);
+        printSynthetic(syntheticTail(fingers, {}, {0.20, 0.25, 0.30, fpsdk::Verifier::threshold()}, threads), synthetic, syntheticImpressions);
+        printSyntheticIndex(fingers);
+        return 0;
+    }
     if (dirs.isEmpty()) {
-        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--verbose] [--repeat N] [--dump DIR] [--scores FILE] [--cache DIR] SETDIR...\n"
+        std::fprintf(stderr, "usage: fp-bench [--no-libfprint] [--verbose] [--repeat N] [--dump DIR] [--scores FILE] [--cache DIR] [--tail N] [--synthetic N [--synthetic-impressions K]] SETDIR...\n"
+                     "  --tail N    lists the N highest impostor comparisons of all sets, each with what made its score\n"
+                     "  --synthetic N  compares N synthetic fingers (K impressions each, default 3) with each other and with the sets' templates\n"
                      "  --repeat N  times each extraction (ours and libfprint's) N times, alternately, and keeps the fastest (default 3)\n"
                      "  --cache DIR keeps our templates there and reuses them (to tune the matcher alone)\n");
         return 2;
@@ -322,5 +431,27 @@ int main(int argc, char **argv)
                      .arg(k.acrossAttempts)
                      .arg(k.maxImpostor, 0, 'f', 3);
     std::printf("%s\n", qPrintable(kiosk));
+    // The search's first stage: impressions 1-3 of every finger registered, 4-8 placed.
+    {
+        std::vector<IndexRow> registered, probes;
+        for (size_t k = 0; k < sets.size(); ++k)
+            for (const BenchItem &item : sets[k].items())
+                if (!item.ours.isEmpty())
+                    (item.impression <= 3 ? registered : probes).push_back({int(k) * 1000 + item.finger, &item.ours.minutiae()});
+        printIndex("index", indexRates(registered, probes, {0.033, 0.066, 0.10, 0.20}), int(registered.size()));
+    }
+    if (tail > 0)
+        printTail(sets, tail);
+    if (synthetic > 0) {
+        const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        const auto fingers = makeSyntheticFingers(synthetic, syntheticImpressions, 100000, threads);
+        std::vector<const fpsdk::Template *> shared;
+        for (BenchSet &set : sets)
+            for (const BenchItem &item : set.items())
+                if (!item.ours.isEmpty())
+                    shared.push_back(&item.ours);
+        printSynthetic(syntheticTail(fingers, shared, {0.20, 0.25, 0.30, fpsdk::Verifier::threshold()}, threads), synthetic, syntheticImpressions);
+        printSyntheticIndex(fingers);
+    }
     return 0;
 }

@@ -179,6 +179,13 @@ FP_AVX2_TARGET std::size_t weighAvx2(const CylinderSet &A, const CylinderSet &B,
 
 } // namespace
 
+double flowAgreement(const CylinderSet &A, int i, const CylinderSet &B, int j, int &known)
+{
+    const FlowSum s = flowSumPortable(A, i, B, j);
+    known = s.known;
+    return s.known ? double(s.sum) / double(kUnit * s.known) : 0.0;
+}
+
 std::size_t weighByFlowAndKind(const CylinderSet &A, const CylinderSet &B, std::uint64_t *keys, std::uint16_t *bins, std::size_t found)
 {
     if (!A.hasFlow() || !B.hasFlow())

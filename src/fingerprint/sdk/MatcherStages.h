@@ -123,6 +123,28 @@ void relaxRound(const float *rho, int n, float *lambda);
 // The agreement of A and B laid onto each other by pair (ia, ib).
 Agreement agreeAt(const CylinderSet &A, const CylinderSet &B, int ia, int ib);
 
+// What the placement by pair (ia, ib) brings together, beyond the count: the one-to-one matches
+// of the alignment check, the ridge spacing on both sides of them and over the area both show,
+// and the ridge flow around the matched minutiae.
+struct Placement {
+    int matched = 0;
+    double spacing = 0; // median log ratio of the matched minutiae's ridge periods (A over B)
+    int spacingPairs = 0;
+    double overlapSpacing = 0; // log ratio of each side's median period over the shared area
+    int overlapA = 0;
+    int overlapB = 0;
+    double flow = 1; // mean agreement (cos 2 x difference) of the matched minutiae's flows
+    int flowPairs = 0;
+    double field = 1; // agreement of both sides' ridge flow over the shared cells
+    int fieldCells = 0;
+};
+// Without `full`, only the matches and their spacing (what the score needs).
+Placement placementAt(const CylinderSet &A, const CylinderSet &B, int ia, int ib, bool full);
+
+// Mean cos(2 x difference) of the flow samples minutia i of A and minutia j of B both know, and
+// how many they are.
+double flowAgreement(const CylinderSet &A, int i, const CylinderSet &B, int j, int &known);
+
 // Sorts a few distinct keys in place.
 void sortFew(std::uint64_t *keys, std::size_t n);
 

@@ -71,6 +71,25 @@ double spacingAgreement(const CylinderSet &A, const CylinderSet &B, const std::v
     return std::clamp((std::log(kOtherSpacing) - apart) / (std::log(kOtherSpacing) - std::log(kSameSpacing)), 0.0, 1.0);
 }
 
+// Below this the placement is not looked at again: no factor of it raises a score.
+constexpr double kPlacementCheckedFrom = 0.05;
+
+// The same evidence as spacingAgreement(), over every minutia the best placement brings into
+// place rather than the eight most supported pairs, and so with a narrower window: on the
+// sample sets 99 of 100 genuine placements keep their matched minutiae's periods within 1.16 of
+// each other (the highest 1.32), where an impostor's most often lie 1.2-1.3 apart. A small,
+// dense print otherwise found a placement on a finger whose ridges lie a quarter further apart,
+// its most supported pairs' periods just inside the wider window.
+constexpr double kPlacedSameSpacing = 0.15;  // log of the ratio up to which one finger's
+constexpr double kPlacedOtherSpacing = 0.30; // from which on no longer
+constexpr int kPlacedSpacingPairs = 4;
+double placementAgreement(const Placement &p)
+{
+    if (p.spacingPairs < kPlacedSpacingPairs)
+        return 1.0;
+    return std::clamp((kPlacedOtherSpacing - std::fabs(p.spacing)) / (kPlacedOtherSpacing - kPlacedSameSpacing), 0.0, 1.0);
+}
+
 } // namespace
 
 namespace matching {
@@ -109,7 +128,16 @@ void usePortableForms(bool portable) { inUse.store(portable ? &kNone : nullptr, 
 
 } // namespace matching
 
-double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
+double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B) { return evaluate(A, B, nullptr); }
+
+MinutiaeMatcher::Breakdown MinutiaeMatcher::explain(const CylinderSet &A, const CylinderSet &B)
+{
+    Breakdown b;
+    b.score = evaluate(A, B, &b);
+    return b;
+}
+
+double MinutiaeMatcher::evaluate(const CylinderSet &A, const CylinderSet &B, Breakdown *why)
 {
     const auto &ca = A.cylinders(), &cb = B.cylinders();
     const auto &pa = A.points(), &pb = B.points();
@@ -196,6 +224,7 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
     // Global check: lay B onto A by the most supported pairs and count what agrees.
     byValue([&](int t) { return lambda[size_t(t)]; });
     double global = 0;
+    int bestAnchor = -1;
     for (int t = 0; t < std::min(n, kAnchors); ++t) {
         const Pair &p = chosen[size_t(std::uint32_t(order[size_t(t)]))];
         const Agreement g = agreeAt(A, B, p.a, p.b);
@@ -206,9 +235,44 @@ double MinutiaeMatcher::score(const CylinderSet &A, const CylinderSet &B)
         // Dense minutiae (noisy prints) agree by chance more often: only what is beyond chance counts.
         const double beyondChance = std::max(0.0, double(g.matched) - g.chance);
         // With the cap, more agreeing minutiae than kMaxShared would pass 1: a score stays in [0, 1].
-        global = std::max(global, std::min(1.0, beyondChance * beyondChance / denom));
+        const double agreement = std::min(1.0, beyondChance * beyondChance / denom);
+        if (bestAnchor < 0 || agreement > global) {
+            global = agreement;
+            bestAnchor = t;
+            if (why) {
+                why->matched = g.matched;
+                why->sharedA = g.sharedA;
+                why->sharedB = g.sharedB;
+                why->chance = g.chance;
+            }
+        }
     }
-    return combine(local, global) * spacingAgreement(A, B, chosen, order, n);
+    const double spacing = spacingAgreement(A, B, chosen, order, n);
+    double score = combine(local, global) * spacing;
+    if (why) {
+        why->local = local;
+        why->global = global;
+        why->spacing = spacing;
+        why->pairs = n;
+        why->minutiaeA = A.minutiaCount();
+        why->minutiaeB = B.minutiaCount();
+    }
+    if (bestAnchor >= 0 && (why || score > kPlacementCheckedFrom)) {
+        const Pair &p = chosen[size_t(std::uint32_t(order[size_t(bestAnchor)]))];
+        const Placement placed = placementAt(A, B, p.a, p.b, why != nullptr);
+        const double factor = placementAgreement(placed);
+        if (why) {
+            why->placementFactor = factor;
+            why->spacingRatio = std::exp(placed.spacing);
+            why->overlapSpacingRatio = std::exp(placed.overlapSpacing);
+            why->flow = placed.flow;
+            why->flowPairs = placed.flowPairs;
+            why->field = placed.field;
+            why->fieldCells = placed.fieldCells;
+        }
+        score *= factor;
+    }
+    return score;
 }
 
 } // namespace fpsdk

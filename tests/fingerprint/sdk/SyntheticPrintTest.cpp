@@ -66,3 +66,31 @@ TEST(SyntheticPrint, ASparseFineRidgedPrintDoesNotMatchACoarseRidgedFinger)
     for (const auto &[registered, probe] : {std::pair(&other, &sparse), std::pair(&sparse, &other)})
         EXPECT_LT(verifier.compare(*registered, *probe).score, 0.25);
 }
+
+// A small print of a fine-ridged finger against a finger whose ridges lie about a quarter further
+// apart: the eight most supported pairs' periods stayed inside the spacing window (a ratio of
+// 1.25), and nine minutiae fell into place under the best placement. Over every minutia placed,
+// the periods disagree, which one finger's never do.
+TEST(SyntheticPrint, AFineRidgedPrintDoesNotMatchAFingerWithRidgesAQuarterFurtherApart)
+{
+    // Without the placed minutiae's spacing this pair scored 0.30.
+    constexpr std::uint64_t kFineSeed = 3003, kCoarseSeed = 4018;
+    auto cropped = [](const GreyImage &in, int side) {
+        GreyImage out = in;
+        for (int y = 0; y < in.height; ++y)
+            for (int x = 0; x < in.width; ++x)
+                if (std::abs(x - in.width / 2) > side / 2 || std::abs(y - in.height / 2) > side / 2)
+                    out.at(x, y) = 255;
+        return out;
+    };
+    const FloatGrid fine = FingerprintSynthesizer::masterField(kFineSeed, 6.0);
+    const Template small = templateOf(cropped(FingerprintSynthesizer::impression(fine, kFineSeed, 1), 120));
+    const Template own = templateOf(FingerprintSynthesizer::impression(fine, kFineSeed, 2));
+    const FloatGrid coarse = FingerprintSynthesizer::masterField(kCoarseSeed, 7.8);
+    const Template other = templateOf(FingerprintSynthesizer::impression(coarse, kCoarseSeed, 2));
+
+    const Verifier verifier;
+    EXPECT_TRUE(verifier.compare(own, small).match);
+    for (const auto &[registered, probe] : {std::pair(&other, &small), std::pair(&small, &other)})
+        EXPECT_LT(verifier.compare(*registered, *probe).score, 0.25);
+}
