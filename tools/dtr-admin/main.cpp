@@ -1,4 +1,5 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
+#include "dtr-admin/CorrectionCommands.h"
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
@@ -37,6 +38,7 @@ int usage()
     std::fputs(OfficeCommands::usage(), stderr);
     std::fputs("On the file and on a server:\n", stderr);
     std::fputs(FingerCommands::kUsage, stderr);
+    std::fputs(CorrectionCommands::usage(), stderr);
     return 2;
 }
 
@@ -69,6 +71,11 @@ int runOnServer(const QString &kind, const QString &server, const QString &port,
     }
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -140,6 +147,11 @@ int main(int argc, char *argv[])
         DatabaseSettings settings;
         settings.file = database;
         return runFingerCommand(settings, args, err);
+    }
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
