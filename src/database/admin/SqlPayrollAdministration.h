@@ -62,9 +62,6 @@ public:
     void setFileUserName(const QString &name);
 
 private:
-    // ---- Registered fingers ----
-    DbResult<bool> hasRegistrationDate();
-    DbStatus addRegistrationDate();
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;
     QString firstRows(int count) const;
