@@ -1,6 +1,7 @@
 // office-bench: what the EDP office waits for on a big PAYROLL file (10,000
 // employees, 2,000,000 punches): a month's time sheet for everyone computed and
-// written as CSV, one employee's year, the punch list's first page, peak memory.
+// written as CSV, the same for a month and a quarter without punches (everyone
+// absent on every date), one employee's year, the punch list's first page, peak memory.
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "office/OfficeExport.h"
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -19,6 +21,14 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// This process's processor time: on a shared machine it says what the wall clock cannot.
+qint64 cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -50,6 +60,7 @@ int main(int argc, char *argv[])
     // A month for everyone, computed and written as CSV.
     QElapsedTimer timer;
     timer.start();
+    qint64 cpu = cpuMilliseconds();
     const PunchFilter month{last.addDays(-30), last, {}, {}};
     const auto sheet = OfficeExport::timeSheet(admin, month);
     const qint64 computed = timer.elapsed();
@@ -62,11 +73,39 @@ int main(int argc, char *argv[])
                      qPrintable(written.description()));
         return 1;
     }
-    qint64 days = 0;
-    for (const TimeSheetEmployee &e : sheet.value)
+    qint64 days = 0, absent = 0;
+    for (const TimeSheetEmployee &e : sheet.value) {
         days += e.days.size();
-    std::printf("month time sheet, everyone (%lld employees, %lld days) computed %lld ms, with CSV %lld ms (target < 2000)\n",
-                qint64(sheet.value.size()), days, computed, monthMs);
+        absent += e.absentDays;
+    }
+    std::printf("month time sheet, everyone (%lld employees, %lld days, %lld absent) computed %lld ms, with CSV %lld ms "
+                "(target < 2000; processor %lld ms)\n",
+                qint64(sheet.value.size()), days, absent, computed, monthMs, cpuMilliseconds() - cpu);
+
+    // Everyone absent: after the newest punch, a month and a quarter (the time should grow with the days).
+    for (const int length : {31, 92}) {
+        timer.restart();
+        cpu = cpuMilliseconds();
+        const PunchFilter empty{last.addDays(1), last.addDays(length), {}, {}};
+        const auto absentSheet = OfficeExport::timeSheet(admin, empty);
+        const qint64 absentComputed = timer.elapsed();
+        const DbStatus absentWritten = OfficeExport::toFile(dir.filePath(QStringLiteral("absent.csv")), [&](QIODevice &out) {
+            return OfficeExport::writeTimeSheetCsv(absentSheet.value, out);
+        });
+        const qint64 absentMs = timer.elapsed();
+        if (!absentSheet.ok() || !absentWritten.ok()) {
+            std::fprintf(stderr, "office-bench: %s%s\n", qPrintable(absentSheet.status.description()),
+                         qPrintable(absentWritten.description()));
+            return 1;
+        }
+        qint64 absentDays = 0;
+        for (const TimeSheetEmployee &e : absentSheet.value)
+            absentDays += e.absentDays;
+        std::printf("%d days without punches (%lld employees, %lld absent days) computed %lld ms, with CSV %lld ms "
+                    "(processor %lld ms)\n",
+                    length, qint64(absentSheet.value.size()), absentDays, absentComputed, absentMs,
+                    cpuMilliseconds() - cpu);
+    }
 
     // One employee's year.
     const QString empNum = someone.value.value(0, 0).toString();

@@ -107,6 +107,11 @@ public:
     // Fails on a bad period or with the database's text.
     virtual DbStatus forEachPunchTime(const PunchFilter &filter,
                                       const std::function<bool(const PunchTime &)> &visit) = 0;
+    // The employees of the masters whom the filter selects (its one number, its department, or
+    // everyone; the period plays no part), with names and department code, without photo, in no
+    // particular order: those of the time sheet who may have no punch. An employee in both masters
+    // comes once, as the payroll master (tbpMaster) has them. Fails with the database's text.
+    virtual DbResult<QList<EmployeeRecord>> selectedEmployees(const PunchFilter &filter) = 0;
 
     // ---- Corrections ----
     // Each change is one transaction with its audit entry. Every change fails, writing nothing,

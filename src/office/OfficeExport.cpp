@@ -80,12 +80,26 @@ QStringList timeSheetColumns()
 {
     return {QStringLiteral("empnum"),  QStringLiteral("Lastname"), QStringLiteral("Firstname"),
             QStringLiteral("DepartmentCode"), QStringLiteral("Date"), QStringLiteral("FirstIn"),
-            QStringLiteral("LastOut"), QStringLiteral("Hours"),    QStringLiteral("Flag")};
+            QStringLiteral("LastOut"), QStringLiteral("Minutes"),  QStringLiteral("Hours"),
+            QStringLiteral("Flag")};
 }
 
-QString hoursText(qint64 seconds)
+QString hoursText(qint64 minutes)
 {
-    return QString::number(double(seconds) / 3600.0, 'f', 2);
+    QString text = QString::number(minutes / 60);
+    text += QLatin1Char(':');
+    appendDigits(text, int(minutes % 60), 2);
+    return text;
+}
+
+QString totalNote(const TimeSheetEmployee &employee)
+{
+    QStringList notes;
+    if (employee.flaggedDays > 0)
+        notes << QStringLiteral("%1 flagged").arg(employee.flaggedDays);
+    if (employee.absentDays > 0)
+        notes << QStringLiteral("%1 absent").arg(employee.absentDays);
+    return notes.join(QStringLiteral(", "));
 }
 
 DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter, QIODevice &out,
@@ -117,15 +131,37 @@ DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter
 DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const PunchFilter &filter,
                                              const Progress &progress)
 {
+    using Result = DbResult<QList<TimeSheetEmployee>>;
+    // Checked here, as given: the punches are read for a wider period (a day on either side).
+    if (!filter.from.isValid() || !filter.to.isValid())
+        return Result::failure(QStringLiteral("The period needs a first and a last day."));
+    if (filter.to < filter.from)
+        return Result::failure(QStringLiteral("The period ends (%1) before it starts (%2).")
+                                   .arg(dateText(filter.to), dateText(filter.from)));
+    const qint64 days = filter.from.daysTo(filter.to) + 1;
+    if (days > kLongestTimeSheetDays)
+        return Result::failure(QStringLiteral("A time sheet covers at most %1 days; this period has %2.")
+                                   .arg(kLongestTimeSheetDays).arg(days));
+
     TimeSheetBuilder builder(filter.from, filter.to);
+    const auto employees = admin.selectedEmployees(filter);
+    if (!employees.ok())
+        return Result::failure(employees.status.description());
+    for (const EmployeeRecord &e : employees.value)
+        builder.addEmployee(e);
     qint64 done = 0;
     const DbStatus status = admin.forEachPunchTime(TimeSheetBuilder::widenedFilter(filter), [&](const PunchTime &p) {
         builder.add(p);
         return !(++done % 10000 == 0 && progress && !progress(done));
     });
     if (!status.ok())
-        return DbResult<QList<TimeSheetEmployee>>::failure(status.description());
-    return {builder.finish(), DbStatus::success()};
+        return Result::failure(status.description());
+    QList<TimeSheetEmployee> sheet = builder.finish();
+    const QString empNum = filter.empNum.trimmed();
+    if (!empNum.isEmpty() && sheet.isEmpty())
+        return Result::failure(
+            QStringLiteral("Employee %1 is not in the masters and has no punch in this period.").arg(empNum));
+    return {std::move(sheet), DbStatus::success()};
 }
 
 DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out)
@@ -134,11 +170,11 @@ DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out
     for (const TimeSheetEmployee &e : sheet) {
         for (const TimeSheetDay &day : e.days)
             appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(day.date),
-                                     timeText(day.firstIn), timeText(day.lastOut), hoursText(day.seconds),
-                                     TimeSheetBuilder::flagText(day.flag)});
+                                     timeText(day.firstIn), timeText(day.lastOut), QString::number(day.minutes),
+                                     hoursText(day.minutes), TimeSheetBuilder::flagText(day.flag)});
         appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, u"TOTAL", QStringView(),
-                                 QStringView(), hoursText(e.totalSeconds),
-                                 e.flaggedDays ? QStringLiteral("%1 flagged").arg(e.flaggedDays) : QString()});
+                                 QStringView(), QString::number(e.totalMinutes), hoursText(e.totalMinutes),
+                                 totalNote(e)});
         if (buffer.size() > 1 << 20) {
             const DbStatus written = flush(out, buffer);
             if (!written.ok())

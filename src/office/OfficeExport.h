@@ -29,10 +29,16 @@ QStringList timeSheetColumns();
 // The filter's punches, newest first, as CSV; fails with the database's text or when cancelled.
 DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter, QIODevice &out,
                          const Progress &progress = {});
-// The time sheet of the filter's period and people; fails like writePunchesCsv.
+// The longest period of a time sheet: every selected employee gets a row for each of its dates.
+constexpr qint64 kLongestTimeSheetDays = 366;
+
+// The time sheet of the filter's period and people: every employee of the masters the filter
+// selects, and anyone else with a punch in the period. Fails on a bad period (its dates as given),
+// an employee number that is neither in the masters nor on a punch of the period, or like
+// writePunchesCsv.
 DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const PunchFilter &filter,
                                              const Progress &progress = {});
-// One row per day and one "TOTAL" row per employee; fails on a write error.
+// One row per day (its minutes and hours) and one "TOTAL" row per employee; fails on a write error.
 DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out);
 // One page per employee (more when the days do not fit) with a signature line; fails on a write error
 // or when cancelled.
@@ -41,7 +47,9 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
 // Runs write on a new file at path, moved into place only when write succeeds.
 DbStatus toFile(const QString &path, const std::function<DbStatus(QIODevice &)> &write);
 
-// "8.50": hours with two decimals.
-QString hoursText(qint64 seconds);
+// "8:30": whole minutes as hours and minutes, so that shown days add up to their shown total.
+QString hoursText(qint64 minutes);
+// What a total row notes besides the hours: "1 flagged, 9 absent", or nothing.
+QString totalNote(const TimeSheetEmployee &employee);
 
 } // namespace OfficeExport

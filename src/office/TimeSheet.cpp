@@ -20,7 +20,7 @@ void TimeSheetBuilder::keep(State &state, const TimeSheetDay &day)
         return;
     TimeSheetEmployee &e = state.employee;
     e.days << day;
-    e.totalSeconds += day.seconds;
+    e.totalMinutes += day.minutes;
     if (day.flag != TimeSheetDay::Flag::None)
         ++e.flaggedDays;
 }
@@ -31,19 +31,40 @@ void TimeSheetBuilder::close(State &state)
         return;
     TimeSheetDay &day = state.open.day;
     if (day.lastOut.isValid()) {
-        day.seconds = day.firstIn.secsTo(day.lastOut);
+        day.minutes = int(day.firstIn.secsTo(day.lastOut) / 60);
         day.flag = TimeSheetDay::Flag::None;
     } else {
-        day.seconds = 0;
+        day.minutes = 0;
         day.flag = TimeSheetDay::Flag::NoOut;
     }
     keep(state, day);
     state.open.active = false;
 }
 
+TimeSheetBuilder::State &TimeSheetBuilder::stateOf(const QString &empNum)
+{
+    // SQL compares numbers without their trailing blanks: so do the sheet's rows.
+    if (!empNum.endsWith(QLatin1Char(' ')))
+        return m_states[empNum];
+    QString key = empNum;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return m_states[key];
+}
+
+void TimeSheetBuilder::addEmployee(const EmployeeRecord &employee)
+{
+    State &state = stateOf(employee.empNum);
+    state.listed = true;
+    state.employee.empNum = employee.empNum;
+    state.employee.lastName = employee.lastName;
+    state.employee.firstName = employee.firstName;
+    state.employee.departmentCode = employee.departmentCode;
+}
+
 void TimeSheetBuilder::add(const PunchTime &punch)
 {
-    State &state = m_states[punch.empNum];
+    State &state = stateOf(punch.empNum);
     if (state.employee.empNum.isEmpty()) {
         state.employee.empNum = punch.empNum;
         state.employee.lastName = punch.lastName;
@@ -80,17 +101,49 @@ QList<TimeSheetEmployee> TimeSheetBuilder::finish()
     employees.reserve(m_states.size());
     for (auto it = m_states.begin(); it != m_states.end(); ++it) {
         close(it.value());
-        if (!it.value().employee.days.isEmpty())
+        // Someone outside the masters is on the sheet only with a day in the period.
+        if (it.value().listed || !it.value().employee.days.isEmpty())
             employees << std::move(it.value().employee);
     }
     m_states.clear();
     std::sort(employees.begin(), employees.end(), [](const TimeSheetEmployee &a, const TimeSheetEmployee &b) {
         return a.empNum.size() != b.empNum.size() ? a.empNum.size() < b.empNum.size() : a.empNum < b.empNum;
     });
-    for (TimeSheetEmployee &e : employees)
+    for (TimeSheetEmployee &e : employees) {
         std::stable_sort(e.days.begin(), e.days.end(),
                          [](const TimeSheetDay &a, const TimeSheetDay &b) { return a.date < b.date; });
+        markAbsences(e);
+    }
     return employees;
+}
+
+void TimeSheetBuilder::markAbsences(TimeSheetEmployee &employee) const
+{
+    // Until schedules say which dates are work days, every date without a day is an absence.
+    // Someone who came on every date, once a date, keeps the list as it is.
+    const qint64 dates = m_from.daysTo(m_to) + 1;
+    if (employee.days.size() == dates) {
+        bool everyDate = true;
+        for (qsizetype i = 0; i < employee.days.size() && everyDate; ++i)
+            everyDate = employee.days.at(i).date == m_from.addDays(i);
+        if (everyDate)
+            return;
+    }
+    QList<TimeSheetDay> all;
+    all.reserve(qMax(qsizetype(dates), employee.days.size()));
+    qsizetype next = 0;
+    for (QDate date = m_from; date <= m_to; date = date.addDays(1)) {
+        bool present = false;
+        for (; next < employee.days.size() && employee.days.at(next).date == date; ++next) {
+            all << employee.days.at(next);
+            present = true;
+        }
+        if (!present) {
+            all << TimeSheetDay{date, {}, {}, 0, TimeSheetDay::Flag::Absent};
+            ++employee.absentDays;
+        }
+    }
+    employee.days = std::move(all);
 }
 
 QString TimeSheetBuilder::flagText(TimeSheetDay::Flag flag)
@@ -100,6 +153,8 @@ QString TimeSheetBuilder::flagText(TimeSheetDay::Flag flag)
         return QStringLiteral("NO OUT");
     case TimeSheetDay::Flag::NoIn:
         return QStringLiteral("NO IN");
+    case TimeSheetDay::Flag::Absent:
+        return QStringLiteral("ABSENT");
     case TimeSheetDay::Flag::None:
         break;
     }

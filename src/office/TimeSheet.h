@@ -5,16 +5,19 @@
 #include <QHash>
 #include <QList>
 
-// One day of work of one employee: the first TIME IN and the last TIME OUT
-// that belong to it, and the time between (docs/timesheet.md).
+// One day of one employee: the first TIME IN and the last TIME OUT that belong
+// to it and the time between, or a date of the period without any punch
+// (docs/timesheet.md).
 struct TimeSheetDay
 {
-    enum class Flag { None, NoOut, NoIn };
+    enum class Flag { None, NoOut, NoIn, Absent };
 
     QDate date;          // the day of the first IN (of the OUT for a day without IN)
     QDateTime firstIn;   // invalid when the day has no IN
     QDateTime lastOut;   // invalid when the day has no OUT
-    qint64 seconds = 0;  // lastOut - firstIn; 0 for a flagged day
+    // Whole minutes from firstIn to lastOut, seconds dropped; 0 for a flagged day. Durations are
+    // carried in minutes so that the shown days add up to the shown total exactly.
+    int minutes = 0;
     Flag flag = Flag::None;
 };
 
@@ -24,9 +27,12 @@ struct TimeSheetEmployee
     QString lastName;
     QString firstName;
     QString departmentCode;
-    QList<TimeSheetDay> days;
-    qint64 totalSeconds = 0;
-    int flaggedDays = 0;
+    QList<TimeSheetDay> days; // every date of the period, by date (two on a date with a NO IN day)
+    qint64 totalMinutes = 0;  // the sum of the days' minutes
+    int flaggedDays = 0;      // NO OUT and NO IN days
+    int absentDays = 0;       // dates without a day
+
+    int workedDays() const { return int(days.size()) - flaggedDays - absentDays; }
 };
 
 // Builds the time sheet of a period from punches given in time order (as
@@ -43,9 +49,12 @@ public:
     // crossing the period's edges is paired (and then kept or left out by its IN's day).
     static PunchFilter widenedFilter(const PunchFilter &period);
 
+    // Takes an employee of the masters whom the filter selects: on the sheet even without a punch.
+    void addEmployee(const EmployeeRecord &employee);
     // Takes the next punch; punches of one employee must come in time order.
     void add(const PunchTime &punch);
-    // The employees with at least one day in the period, by number, their days by date.
+    // The employees added and those with a day in the period, by number; each with every date of
+    // the period, those without a day flagged absent.
     QList<TimeSheetEmployee> finish();
 
     static QString flagText(TimeSheetDay::Flag flag);
@@ -60,9 +69,12 @@ private:
     {
         TimeSheetEmployee employee;
         Open open;
+        bool listed = false; // added from the masters
     };
+    State &stateOf(const QString &empNum);
     void close(State &state);
     void keep(State &state, const TimeSheetDay &day);
+    void markAbsences(TimeSheetEmployee &employee) const;
 
     QDate m_from;
     QDate m_to;

@@ -35,7 +35,8 @@ QString nameOf(const TimeSheetEmployee &e)
     return name.isEmpty() ? QStringLiteral("(not in the masters)") : name;
 }
 
-int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee &e, bool continued)
+// employee is null for a sheet without anyone on it.
+int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *employee, bool continued)
 {
     int y = kTop;
     QFont font = p.font();
@@ -51,10 +52,14 @@ int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee &e,
     p.drawText(kLeft, y, QStringLiteral("Period: %1 to %2").arg(title.from.toString(Qt::ISODate),
                                                                  title.to.toString(Qt::ISODate)));
     y += 16;
-    p.drawText(kLeft, y, QStringLiteral("Employee: %1  %2%3%4")
-                             .arg(e.empNum, nameOf(e),
-                                  e.departmentCode.isEmpty() ? QString() : QStringLiteral("  Department: ") + e.departmentCode,
-                                  continued ? QStringLiteral("  (continued)") : QString()));
+    if (employee) {
+        const TimeSheetEmployee &e = *employee;
+        p.drawText(kLeft, y, QStringLiteral("Employee: %1  %2%3%4")
+                                 .arg(e.empNum, nameOf(e),
+                                      e.departmentCode.isEmpty() ? QString()
+                                                                 : QStringLiteral("  Department: ") + e.departmentCode,
+                                      continued ? QStringLiteral("  (continued)") : QString()));
+    }
     y += 24;
     font.setBold(true);
     p.setFont(font);
@@ -88,11 +93,11 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         const TimeSheetEmployee &e = sheet.at(i);
         if (i > 0)
             writer.newPage();
-        int y = drawHeader(painter, title, e, false);
+        int y = drawHeader(painter, title, &e, false);
         for (const TimeSheetDay &day : e.days) {
             if (y > kBottom - kSignatureSpace) {
                 writer.newPage();
-                y = drawHeader(painter, title, e, true);
+                y = drawHeader(painter, title, &e, true);
             }
             // An OUT on another day than its IN (a night shift) shows its date.
             auto clock = [&](const QDateTime &t) {
@@ -102,7 +107,7 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
             painter.drawText(kColumns[1].x, y, day.date.toString(QStringLiteral("ddd")));
             painter.drawText(kColumns[2].x, y, clock(day.firstIn));
             painter.drawText(kColumns[3].x, y, clock(day.lastOut));
-            painter.drawText(kColumns[4].x, y, day.flag == TimeSheetDay::Flag::None ? hoursText(day.seconds) : QString());
+            painter.drawText(kColumns[4].x, y, day.flag == TimeSheetDay::Flag::None ? hoursText(day.minutes) : QString());
             painter.drawText(kColumns[5].x, y, TimeSheetBuilder::flagText(day.flag));
             y += kRow;
         }
@@ -110,10 +115,11 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         QFont bold = painter.font();
         bold.setBold(true);
         painter.setFont(bold);
-        painter.drawText(kColumns[0].x, y + 4, QStringLiteral("Total: %1 day(s)").arg(e.days.size() - e.flaggedDays));
-        painter.drawText(kColumns[4].x, y + 4, hoursText(e.totalSeconds));
-        if (e.flaggedDays > 0)
-            painter.drawText(kColumns[5].x, y + 4, QStringLiteral("%1 flagged").arg(e.flaggedDays));
+        const QString note = totalNote(e);
+        painter.drawText(kColumns[0].x, y + 4, QStringLiteral("Total: %1 day(s) worked%2")
+                                                   .arg(e.workedDays())
+                                                   .arg(note.isEmpty() ? QString() : QStringLiteral("; ") + note));
+        painter.drawText(kColumns[4].x, y + 4, hoursText(e.totalMinutes));
         bold.setBold(false);
         painter.setFont(bold);
         const int signY = kBottom - 20;
@@ -128,8 +134,8 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         }
     }
     if (sheet.isEmpty()) {
-        drawHeader(painter, title, TimeSheetEmployee{}, false);
-        painter.drawText(kLeft, kTop + 100, QStringLiteral("No punches in this period."));
+        drawHeader(painter, title, nullptr, false);
+        painter.drawText(kLeft, kTop + 100, QStringLiteral("No employee in this selection."));
     }
     if (!painter.end())
         return DbStatus::failure(QStringLiteral("Cannot finish the PDF: %1").arg(out.errorString()));

@@ -1,5 +1,6 @@
 // The payroll exports written to real files and read back: CSV parsed, PDF by
-// its page count and text (poppler-utils), failures leaving no file behind.
+// its page count and text (poppler-utils), failures leaving no file behind; the
+// time sheet's employees and periods as the masters and the filter give them.
 #include "database/admin/SqlPayrollAdministration.h"
 #include "dtr-admin/CsvReader.h"
 #include "office/CsvCell.h"
@@ -26,6 +27,9 @@ protected:
                          QStringLiteral("ACC"));
         // A name a spreadsheet would run as a formula.
         file.addEmployee(QStringLiteral("10202"), QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("Ben"), {}, {});
+        // Without a punch: absent on every date, yet on the sheet.
+        file.addEmployee(QStringLiteral("10203"), QStringLiteral("Reyes"), QStringLiteral("Lita"), {},
+                         QStringLiteral("ACC"));
         for (const char *empNum : {"10201", "10202"})
             for (int day = 2; day <= 4; ++day) {
                 const QString date = QStringLiteral("2026-03-0%1").arg(day);
@@ -59,6 +63,7 @@ protected:
     TempPayrollFile file;
     SqlPayrollAdministration admin{*file.connection, DatabaseSettings::Kind::Embedded};
     PunchFilter march{QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}};
+    PunchFilter week{QDate(2026, 3, 2), QDate(2026, 3, 6), {}, {}};
 };
 
 TEST(CsvCell, QuotesAndMakesFormulasInert)
@@ -90,44 +95,123 @@ TEST_F(ExportTest, PunchesCsvReadsBackNewestFirst)
     EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }
 
-TEST_F(ExportTest, TimeSheetCsvHasDaysAndTotalsWithInertFormulas)
+TEST_F(ExportTest, TimeSheetCsvHasEveryDateAndTotalsThatAddUpWithInertFormulas)
 {
-    const auto sheet = OfficeExport::timeSheet(admin, march);
+    const auto sheet = OfficeExport::timeSheet(admin, week);
     ASSERT_TRUE(sheet.ok()) << sheet.status.description().toStdString();
     const QString path = file.dir.filePath(QStringLiteral("sheet.csv"));
     ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
                     return OfficeExport::writeTimeSheetCsv(sheet.value, out);
                 }).ok());
     const QList<QStringList> rows = readCsv(path);
-    // 10201: 4 days and a total; 10202: 3 days and a total.
-    ASSERT_EQ(rows.size(), 1 + 5 + 4);
+    // Three employees, each with the five dates and a total.
+    ASSERT_EQ(rows.size(), 1 + 3 * 6);
     EXPECT_EQ(rows.first(), OfficeExport::timeSheetColumns());
     EXPECT_EQ(rows.at(1), (QStringList{"10201", "Cruz, Jr.", "Ana", "ACC", "2026-03-02", "2026-03-02 08:00:00",
-                                       "2026-03-02 17:00:00", "9.00", ""}));
-    EXPECT_EQ(rows.at(4).at(8), QStringLiteral("NO OUT"));
-    EXPECT_EQ(rows.at(5).mid(4), (QStringList{"TOTAL", "", "", "27.00", "1 flagged"}));
-    EXPECT_EQ(rows.at(6).at(1), QStringLiteral("'=HYPERLINK(\"x\")"));
+                                       "2026-03-02 17:00:00", "540", "9:00", ""}));
+    EXPECT_EQ(rows.at(4).at(9), QStringLiteral("NO OUT"));
+    EXPECT_EQ(rows.at(5).mid(4), (QStringList{"2026-03-06", "", "", "0", "0:00", "ABSENT"}));
+    EXPECT_EQ(rows.at(6).mid(4), (QStringList{"TOTAL", "", "", "1620", "27:00", "1 flagged, 1 absent"}));
+    EXPECT_EQ(rows.at(7).at(1), QStringLiteral("'=HYPERLINK(\"x\")"));
+    EXPECT_EQ(rows.at(13), (QStringList{"10203", "Reyes", "Lita", "ACC", "2026-03-02", "", "", "0", "0:00", "ABSENT"}));
+    EXPECT_EQ(rows.at(18).mid(4), (QStringList{"TOTAL", "", "", "0", "0:00", "5 absent"}));
+    // Each employee's Minutes and Hours columns add up to the TOTAL row's.
+    qint64 minutes = 0, hoursAsMinutes = 0;
+    for (const QStringList &row : rows.mid(1)) {
+        const QStringList hm = row.at(8).split(QLatin1Char(':'));
+        ASSERT_EQ(hm.size(), 2) << row.join(QLatin1Char(',')).toStdString();
+        const qint64 shown = hm.at(0).toLongLong() * 60 + hm.at(1).toLongLong();
+        EXPECT_EQ(shown, row.at(7).toLongLong());
+        if (row.at(4) == QLatin1String("TOTAL")) {
+            EXPECT_EQ(row.at(7).toLongLong(), minutes) << row.at(0).toStdString();
+            EXPECT_EQ(shown, hoursAsMinutes) << row.at(0).toStdString();
+            minutes = hoursAsMinutes = 0;
+        } else {
+            minutes += row.at(7).toLongLong();
+            hoursAsMinutes += shown;
+        }
+    }
 }
 
 TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         << "pdftotext and pdfinfo (poppler-utils) are needed";
-    const auto sheet = OfficeExport::timeSheet(admin, march);
+    const auto sheet = OfficeExport::timeSheet(admin, week);
     ASSERT_TRUE(sheet.ok());
     const QString path = file.dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
-                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), march.from,
-                                                                         march.to}, out);
+                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), week.from,
+                                                                         week.to}, out);
                 }).ok());
-    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
-    const QString first = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                            QStringLiteral("-l"), QStringLiteral("1"), path,
-                                                            QStringLiteral("-")});
-    for (const char *text : {"Acme Foods", "2026-03-01 to 2026-03-31", "10201", "Cruz, Jr., Ana", "2026-03-04",
-                             "NO OUT", "27.00", "Employee's signature"})
+    EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    auto page = [&](int number) {
+        const QString n = QString::number(number);
+        return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, path,
+                                                 QStringLiteral("-")});
+    };
+    const QString first = page(1);
+    for (const char *text : {"Acme Foods", "2026-03-02 to 2026-03-06", "10201", "Cruz, Jr., Ana", "2026-03-04",
+                             "NO OUT", "ABSENT", "27:00", "Total: 3 day(s) worked; 1 ", ", 1 absent",
+                             "Employee's signature"})
         EXPECT_TRUE(first.contains(QString::fromUtf8(text))) << text << " not in:\n" << first.toStdString();
     EXPECT_FALSE(first.contains(QStringLiteral("Ben")));
+    // The employee without punches is named as the masters have them.
+    const QString third = page(3);
+    for (const char *text : {"10203", "Reyes, Lita", "ACC", "0 day(s) worked; 5 absent"})
+        EXPECT_TRUE(third.contains(QString::fromUtf8(text))) << text << " not in:\n" << third.toStdString();
+    EXPECT_FALSE(third.contains(QStringLiteral("not in the masters")));
+}
+
+TEST_F(ExportTest, TimeSheetListsTheEmployeesTheFilterSelectsFromBothMasters)
+{
+    // Only in the time-keeping master, without punches.
+    file.addEmployee(QStringLiteral("10204"), QStringLiteral("Lim"), QStringLiteral("Joy"), {}, QStringLiteral("ACC"),
+                     QStringLiteral("tbcMaster"));
+    // Punches of a number in neither master: on the sheet, by number only.
+    punch("777", QStringLiteral("2026-03-03 08:00:00"), "1");
+    auto numbers = [&](const QString &empNum, const QString &department) {
+        const auto sheet = OfficeExport::timeSheet(admin, {week.from, week.to, empNum, department});
+        EXPECT_TRUE(sheet.ok()) << sheet.status.description().toStdString();
+        QStringList listed;
+        for (const TimeSheetEmployee &e : sheet.value)
+            listed << e.empNum + QLatin1Char('/') + e.lastName;
+        return listed;
+    };
+    EXPECT_EQ(numbers({}, {}), (QStringList{"777/", "10201/Cruz, Jr.", "10202/=HYPERLINK(\"x\")", "10203/Reyes",
+                                            "10204/Lim"}));
+    EXPECT_EQ(numbers({}, QStringLiteral("ACC")), (QStringList{"10201/Cruz, Jr.", "10203/Reyes", "10204/Lim"}));
+    EXPECT_EQ(numbers(QStringLiteral("10203"), {}), QStringList{"10203/Reyes"});
+    EXPECT_EQ(numbers(QStringLiteral("10204"), {}), QStringList{"10204/Lim"});
+    EXPECT_EQ(numbers(QStringLiteral("777"), {}), QStringList{"777/"});
+}
+
+TEST_F(ExportTest, TimeSheetRefusesAnUnknownEmployeeAndABadPeriodWithItsDatesAsGiven)
+{
+    punch("888", QStringLiteral("2026-03-03 08:00:00"), "1");
+    const struct
+    {
+        PunchFilter filter;
+        const char *message;
+    } cases[] = {
+        {{QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("99999"), {}},
+         "Employee 99999 is not in the masters and has no punch in this period."},
+        // Not in the masters, with punches outside the period only.
+        {{QDate(2026, 4, 1), QDate(2026, 4, 30), QStringLiteral("888"), {}},
+         "Employee 888 is not in the masters and has no punch in this period."},
+        {{QDate(2026, 12, 28), QDate(2026, 12, 18), {}, {}},
+         "The period ends (2026-12-18) before it starts (2026-12-28)."},
+        // A day apart: the punches' wider period (a day on either side) would pass.
+        {{QDate(2026, 12, 19), QDate(2026, 12, 18), QStringLiteral("10201"), {}},
+         "The period ends (2026-12-18) before it starts (2026-12-19)."},
+        {{QDate(2026, 3, 1), QDate(), {}, {}}, "The period needs a first and a last day."},
+        {{QDate(2025, 3, 1), QDate(2026, 3, 2), {}, {}}, "A time sheet covers at most 366 days; this period has 367."},
+    };
+    for (const auto &c : cases) {
+        const auto sheet = OfficeExport::timeSheet(admin, c.filter);
+        EXPECT_FALSE(sheet.ok()) << c.message;
+        EXPECT_EQ(sheet.status.description().toStdString(), c.message);
+    }
 }
 
 TEST_F(ExportTest, AFailedOrCancelledExportLeavesNoFile)

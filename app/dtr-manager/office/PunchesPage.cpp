@@ -106,7 +106,7 @@ void PunchesPage::showView()
         const QString name = e.lastName + (e.firstName.isEmpty() ? QString() : QStringLiteral(", ") + e.firstName);
         for (const TimeSheetDay &d : e.days) {
             const QStringList cells{e.empNum, name, d.date.toString(Qt::ISODate), d.firstIn.toString(kTime),
-                                    d.lastOut.toString(kTime), OfficeExport::hoursText(d.seconds),
+                                    d.lastOut.toString(kTime), OfficeExport::hoursText(d.minutes),
                                     TimeSheetBuilder::flagText(d.flag)};
             for (int c = 0; c < cells.size(); ++c)
                 m_table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
@@ -114,7 +114,8 @@ void PunchesPage::showView()
         }
         m_table->setItem(r, 0, new QTableWidgetItem(e.empNum));
         m_table->setItem(r, 2, new QTableWidgetItem(QStringLiteral("TOTAL")));
-        m_table->setItem(r, 5, new QTableWidgetItem(OfficeExport::hoursText(e.totalSeconds)));
+        m_table->setItem(r, 5, new QTableWidgetItem(OfficeExport::hoursText(e.totalMinutes)));
+        m_table->setItem(r, 6, new QTableWidgetItem(OfficeExport::totalNote(e)));
         ++r;
     }
     m_status->setText(QStringLiteral("%1 employee(s)").arg(sheet.value.size()));

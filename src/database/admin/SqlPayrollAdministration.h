@@ -39,6 +39,7 @@ public:
     DbStatus removeTerminal(const QString &computerName) override;
     DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) override;
     DbStatus forEachPunchTime(const PunchFilter &filter, const std::function<bool(const PunchTime &)> &visit) override;
+    DbResult<QList<EmployeeRecord>> selectedEmployees(const PunchFilter &filter) override;
 
     // ---- Corrections, locked periods, audit trail ----
     DbResult<qint64> addPunch(const QString &empNum, const QDateTime &at, bool timeIn, const QString &reason) override;

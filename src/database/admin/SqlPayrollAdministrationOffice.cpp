@@ -83,6 +83,34 @@ struct EmployeeNames
     QString departmentCode;
 };
 
+// The employees of the masters whom filter selects, as the given columns of a master row (named
+// without table): the payroll master's rows, then the time-keeping master's for numbers the payroll
+// master lacks. Appends the bound values to values.
+QString selectedMasterRows(const QString &columns, const PunchFilter &filter, QVariantList *values)
+{
+    const QString empNum = filter.empNum.trimmed();
+    const QString departmentCode = filter.departmentCode.trimmed();
+    QString condition;
+    QVariant value;
+    if (!empNum.isEmpty()) {
+        condition = QStringLiteral("empnum = ?");
+        value = empNum;
+    } else if (!departmentCode.isEmpty()) {
+        condition = QStringLiteral("DepartmentCode = ?");
+        value = departmentCode;
+    }
+    QString command = QStringLiteral("SELECT %1 FROM tbpMaster").arg(columns);
+    if (!condition.isEmpty())
+        command += QStringLiteral(" WHERE ") + condition;
+    command += QStringLiteral(" UNION ALL SELECT %1 FROM tbcMaster WHERE NOT EXISTS "
+                              "(SELECT 1 FROM tbpMaster pm WHERE pm.empnum = tbcMaster.empnum)").arg(columns);
+    if (!condition.isEmpty()) {
+        command += QStringLiteral(" AND tbcMaster.") + condition;
+        *values << value << value;
+    }
+    return command;
+}
+
 // A punch's own columns, in the order punchFrom reads them.
 const QString kPunchColumns =
     QStringLiteral("p.id, p.empnum, p.TransDate, p.TransType, p.ControlCode, p.Terminal, p.EntryDate");
@@ -511,18 +539,12 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
     const QString empNum = filter.empNum.trimmed();
     const QString departmentCode = filter.departmentCode.trimmed();
 
-    // The names come from one read of the master table instead of a join on every punch: a
-    // month of a large company is hundreds of thousands of punches but only its employees' rows,
-    // and those rows (photos among them) lie far apart in the file.
-    QString namesCommand = QStringLiteral("SELECT empnum, Lastname, Firstname, DepartmentCode FROM tbpMaster");
+    // The names come from one read of the masters instead of a join on every punch: a month of a
+    // large company is hundreds of thousands of punches but only its employees' rows, and those
+    // rows (photos among them) lie far apart in the file.
     QVariantList namesValues;
-    if (!empNum.isEmpty()) {
-        namesCommand += QStringLiteral(" WHERE empnum = ?");
-        namesValues << empNum;
-    } else if (!departmentCode.isEmpty()) {
-        namesCommand += QStringLiteral(" WHERE DepartmentCode = ?");
-        namesValues << departmentCode;
-    }
+    const QString namesCommand = selectedMasterRows(
+        QStringLiteral("empnum, Lastname, Firstname, DepartmentCode"), filter, &namesValues);
     const auto master = m_session.query(namesCommand, namesValues);
     if (!master.ok())
         return master.status;
@@ -568,10 +590,12 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
     QString command =
         QStringLiteral("SELECT p.empnum, p.TransDate, p.TransType, p.id FROM tbcHandPunch p "
                        "WHERE p.TransDate >= %1 AND p.TransDate < %1").arg(t);
+    QVariantList departmentValues;
     if (!empNum.isEmpty())
         command += QStringLiteral(" AND p.empnum = ?");
     else if (!departmentCode.isEmpty())
-        command += QStringLiteral(" AND p.empnum IN (SELECT empnum FROM tbpMaster WHERE DepartmentCode = ?)");
+        command += QStringLiteral(" AND p.empnum IN (%1)")
+                       .arg(selectedMasterRows(QStringLiteral("empnum"), filter, &departmentValues));
     command += QStringLiteral(" ORDER BY p.TransDate, p.id");
 
     // One employee's punches come at once through their index; everyone's a day at a time, so
@@ -582,8 +606,8 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
         QVariantList values{timeText(day.startOfDay(Qt::UTC)), timeText(last.addDays(1).startOfDay(Qt::UTC))};
         if (oneEmployee)
             values << empNum;
-        else if (!departmentCode.isEmpty())
-            values << departmentCode;
+        else
+            values << departmentValues;
         PunchTime punch;
         const DbStatus read = m_session.forEachRow(command, values, [&](const QVariantList &row) {
             if (!voided.isEmpty() && voided.contains(row.value(3).toLongLong()))
@@ -607,4 +631,24 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
             break;
     }
     return DbStatus::success();
+}
+
+DbResult<QList<EmployeeRecord>> SqlPayrollAdministration::selectedEmployees(const PunchFilter &filter)
+{
+    QVariantList values;
+    const QString command =
+        selectedMasterRows(QStringLiteral("empnum, Lastname, Firstname, DepartmentCode"), filter, &values);
+    QList<EmployeeRecord> employees;
+    const DbStatus read = m_session.forEachRow(command, values, [&](const QVariantList &row) {
+        EmployeeRecord e;
+        e.empNum = textOf(row.value(0));
+        e.lastName = textOf(row.value(1));
+        e.firstName = textOf(row.value(2));
+        e.departmentCode = textOf(row.value(3));
+        employees << std::move(e);
+        return true;
+    });
+    if (!read.ok())
+        return DbResult<QList<EmployeeRecord>>::failure(read.description());
+    return {employees, DbStatus::success()};
 }

@@ -275,6 +275,27 @@ TEST_P(OfficeContract, PunchesArePagedNewestFirstAndFiltered)
     EXPECT_FALSE(admin->punchPage({QDate(2026, 3, 4), QDate(2026, 3, 2), {}, {}}, {}, 10).ok());
 }
 
+TEST_P(OfficeContract, TheTimeSheetsEmployeesComeFromBothMastersOnce)
+{
+    ASSERT_TRUE(admin->addEmployee(person("10201", "Cruz", "ACC")).ok());
+    ASSERT_TRUE(admin->addEmployee(person("10202", "Santos")).ok());
+    exec(QStringLiteral("INSERT INTO tbcMaster (empnum, Lastname, DepartmentCode) VALUES ('777', 'Only', 'ACC')"));
+    auto listed = [&](const char *empNum, const char *department) {
+        const auto employees = admin->selectedEmployees(
+            {QDate(2026, 3, 1), QDate(2026, 3, 31), QString::fromLatin1(empNum), QString::fromLatin1(department)});
+        EXPECT_TRUE(employees.ok()) << employees.status.description().toStdString();
+        QStringList numbers;
+        for (const EmployeeRecord &e : employees.value)
+            numbers << e.empNum + QLatin1Char('/') + e.lastName + QLatin1Char('/') + e.departmentCode;
+        numbers.sort();
+        return numbers;
+    };
+    EXPECT_EQ(listed("", ""), (QStringList{"10201/Cruz/ACC", "10202/Santos/", "777/Only/ACC"}));
+    EXPECT_EQ(listed("", "ACC"), (QStringList{"10201/Cruz/ACC", "777/Only/ACC"}));
+    EXPECT_EQ(listed("777", ""), QStringList{"777/Only/ACC"});
+    EXPECT_EQ(listed("99999", ""), QStringList{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OfficeContract, ::testing::Values("embedded", "postgresql"),
                          [](const auto &p) { return std::string(p.param); });
 
