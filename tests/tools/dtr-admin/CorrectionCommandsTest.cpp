@@ -3,6 +3,9 @@
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "dtr-admin/CorrectionCommands.h"
+#include "office/OfficeExport.h"
+
+#include <QBuffer>
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -70,6 +73,26 @@ TEST(CorrectionCommands, CorrectLockAndAuditFromTheCommandLine)
     }
     EXPECT_EQ(session.value->query(QStringLiteral("SELECT count(*) FROM tbcPunchCorrection"), {}).value.value(0, 0).toInt(),
               3);
+
+    // The forgotten OUT, added, closes the day in the time sheet and both its files, marked with its reason;
+    // the withdrawn void left the IN in place.
+    PunchFilter march2;
+    march2.from = march2.to = QDate(2026, 3, 2);
+    const auto sheet = OfficeExport::timeSheet(admin, march2);
+    ASSERT_TRUE(sheet.ok()) << sheet.status.description().toStdString();
+    ASSERT_EQ(sheet.value.size(), 1);
+    const TimeSheetDay day = sheet.value.first().days.value(0);
+    EXPECT_EQ(day.minutes, 9 * 60);
+    EXPECT_EQ(day.flag, TimeSheetDay::Flag::None);
+    EXPECT_EQ(day.corrections, QStringList{"correction 1: forgot"});
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(OfficeExport::writeTimeSheetCsv(sheet.value, csv).ok());
+    EXPECT_TRUE(csv.data().contains(",540,9:00,,correction 1: forgot\r\n")) << csv.data().toStdString();
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(OfficeExport::writeTimeSheetPdf(sheet.value, {QString(), march2.from, march2.to}, pdf).ok());
+    EXPECT_TRUE(pdf.data().startsWith("%PDF"));
 }
 
 } // namespace
