@@ -1,6 +1,8 @@
 #include "dtr-manager/office/OfficePages.h"
 
 #include "dtr-manager/ManagerWindow.h"
+#include "dtr-manager/office/AuditPage.h"
+#include "dtr-manager/office/CorrectionsPage.h"
 #include "dtr-manager/office/DepartmentsPage.h"
 #include "dtr-manager/office/EmployeesPage.h"
 #include "dtr-manager/office/PunchesPage.h"
@@ -12,4 +14,6 @@ void addOfficePages(ManagerWindow &window, PayrollAdministration &admin)
     window.addPage(new DepartmentsPage(admin), QStringLiteral("Departments"));
     window.addPage(new TerminalsPage(admin), QStringLiteral("Terminals"));
     window.addPage(new PunchesPage(admin), QStringLiteral("Punches / Time sheet"));
+    window.addPage(new CorrectionsPage(admin), QStringLiteral("Corrections"));
+    window.addPage(new AuditPage(admin), QStringLiteral("Audit trail"));
 }
