@@ -3,13 +3,16 @@
 #include "database/admin/SqlPayrollAdministration.h"
 #include "dtr-manager/office/AuditPage.h"
 #include "dtr-manager/office/CorrectionsPage.h"
+#include "dtr-manager/office/PunchesPage.h"
 #include "support/TempPayrollFile.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -45,4 +48,36 @@ TEST(CorrectionsPage, TheMissingPunchNeedsAReasonAndIsAuditedOnceAdded)
     ASSERT_TRUE(entries);
     ASSERT_GE(entries->rowCount(), 1);
     EXPECT_EQ(entries->item(entries->rowCount() - 1, 3)->text(), QStringLiteral("correction add"));
+}
+
+TEST(PunchesPage, ANoOutDayOffersItsMissingPunch)
+{
+    TempPayrollFile file;
+    file.addEmployee(QStringLiteral("10201"), QStringLiteral("Cruz"), QStringLiteral("Ana"), {}, {});
+    file.exec(QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
+                             "VALUES ('10201', '2026-03-02 08:00:00', '1', 'C', 'T01')"));
+    SqlPayrollAdministration admin(*file.connection, DatabaseSettings::Kind::Embedded);
+    PunchesPage page(admin);
+    const QList<QDateEdit *> dates = page.findChildren<QDateEdit *>();
+    ASSERT_EQ(dates.size(), 2);
+    dates.at(0)->setDate(QDate(2026, 3, 2));
+    dates.at(1)->setDate(QDate(2026, 3, 2));
+    page.findChild<QComboBox *>()->setCurrentIndex(1); // the time sheet
+    page.showView();
+    auto *table = page.findChild<QTableWidget *>();
+    auto *offer = page.findChild<QPushButton *>(QStringLiteral("addMissingPunch"));
+    ASSERT_TRUE(table && offer);
+    ASSERT_GE(table->rowCount(), 1);
+    ASSERT_EQ(table->item(0, 6)->text(), QStringLiteral("NO OUT"));
+    EXPECT_FALSE(offer->isEnabled());
+    table->setCurrentCell(1, 0); // the TOTAL row offers nothing
+    EXPECT_FALSE(offer->isEnabled());
+    table->setCurrentCell(0, 0);
+    ASSERT_TRUE(offer->isEnabled());
+    QSignalSpy wanted(&page, &PunchesPage::missingPunchWanted);
+    offer->click();
+    ASSERT_EQ(wanted.size(), 1);
+    EXPECT_EQ(wanted.first().at(0).toString(), QStringLiteral("10201"));
+    EXPECT_EQ(wanted.first().at(1).toDateTime(), QDateTime(QDate(2026, 3, 2), QTime(16, 0), Qt::UTC));
+    EXPECT_FALSE(wanted.first().at(2).toBool());
 }

@@ -13,7 +13,14 @@ void addOfficePages(ManagerWindow &window, PayrollAdministration &admin)
     window.addPage(new EmployeesPage(admin), QStringLiteral("Employees"));
     window.addPage(new DepartmentsPage(admin), QStringLiteral("Departments"));
     window.addPage(new TerminalsPage(admin), QStringLiteral("Terminals"));
-    window.addPage(new PunchesPage(admin), QStringLiteral("Punches / Time sheet"));
-    window.addPage(new CorrectionsPage(admin), QStringLiteral("Corrections"));
+    auto *punches = new PunchesPage(admin);
+    auto *corrections = new CorrectionsPage(admin);
+    window.addPage(punches, QStringLiteral("Punches / Time sheet"));
+    window.addPage(corrections, QStringLiteral("Corrections"));
+    QObject::connect(punches, &PunchesPage::missingPunchWanted, corrections,
+                     [&window, corrections](const QString &empNum, const QDateTime &at, bool timeIn) {
+                         corrections->prepareMissingPunch(empNum, at, timeIn);
+                         window.showPage(corrections);
+                     });
     window.addPage(new AuditPage(admin), QStringLiteral("Audit trail"));
 }
