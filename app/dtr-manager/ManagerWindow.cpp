@@ -15,3 +15,8 @@ void ManagerWindow::addPage(QWidget *page, const QString &title)
 {
     m_pages->addTab(page, title);
 }
+
+void ManagerWindow::showPage(QWidget *page)
+{
+    m_pages->setCurrentWidget(page);
+}

@@ -14,6 +14,8 @@ public:
 
     // Adds a page under a tab with its title; the window owns it.
     void addPage(QWidget *page, const QString &title);
+    // Brings an added page to the front.
+    void showPage(QWidget *page);
 
 private:
     QTabWidget *m_pages = nullptr;

@@ -1,5 +1,6 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
 #include "dtr-admin/BackupCommands.h"
+#include "dtr-admin/CorrectionCommands.h"
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
@@ -48,6 +49,7 @@ void printUsage(FILE *to)
     std::fputs(OfficeCommands::usage(), to);
     std::fputs("On the file and on a server:\n", to);
     std::fputs(FingerCommands::kUsage, to);
+    std::fputs(CorrectionCommands::usage(), to);
     std::fputs(BackupCommands::kUsage, to);
     std::fputs(SchemaCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
@@ -156,6 +158,11 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
         QTextStream out(stdout);
         return BackupCommands::runOnServer(settings, args, out) == 2 ? usage() : 0;
     }
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -259,6 +266,11 @@ int main(int argc, char *argv[])
         QTextStream out(stdout);
         const int backup = BackupCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
         return backup == 2 ? usage() : backup;
+    }
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);

@@ -24,7 +24,8 @@ const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 PunchesPage::PunchesPage(PayrollAdministration &admin, QWidget *parent)
     : QWidget(parent), m_admin(admin), m_from(new QDateEdit(this)), m_to(new QDateEdit(this)),
       m_employee(new QLineEdit(this)), m_department(new QLineEdit(this)), m_view(new QComboBox(this)),
-      m_table(new QTableWidget(this)), m_more(new QPushButton(QStringLiteral("More"), this)), m_status(new QLabel(this))
+      m_table(new QTableWidget(this)), m_more(new QPushButton(QStringLiteral("More"), this)),
+      m_addMissing(new QPushButton(QStringLiteral("Add the missing punch"), this)), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("PunchesPage"));
     const QDate today = QDate::currentDate();
@@ -55,6 +56,9 @@ PunchesPage::PunchesPage(PayrollAdministration &admin, QWidget *parent)
     auto *actions = new QHBoxLayout;
     actions->addWidget(m_status, 1);
     actions->addWidget(m_more);
+    actions->addWidget(m_addMissing);
+    m_addMissing->setObjectName(QStringLiteral("addMissingPunch"));
+    m_addMissing->setEnabled(false);
     actions->addWidget(csvButton);
     actions->addWidget(pdfButton);
     auto *layout = new QVBoxLayout(this);
@@ -64,6 +68,21 @@ PunchesPage::PunchesPage(PayrollAdministration &admin, QWidget *parent)
     m_more->setEnabled(false);
     connect(showButton, &QPushButton::clicked, this, &PunchesPage::showView);
     connect(m_more, &QPushButton::clicked, this, &PunchesPage::showMore);
+    // A "NO OUT" day of the time sheet offers its missing OUT, suggested 8 hours after its IN.
+    auto noOutRow = [this]() -> int {
+        const int r = m_table->currentRow();
+        const QTableWidgetItem *flag = r < 0 ? nullptr : m_table->item(r, 6);
+        return flag && flag->text() == TimeSheetBuilder::flagText(TimeSheetDay::Flag::NoOut) ? r : -1;
+    };
+    connect(m_table, &QTableWidget::currentCellChanged, this, [=, this] { m_addMissing->setEnabled(noOutRow() >= 0); });
+    connect(m_addMissing, &QPushButton::clicked, this, [=, this] {
+        const int r = noOutRow();
+        if (r < 0)
+            return;
+        const QDateTime in = QDateTime::fromString(m_table->item(r, 3)->text(), kTime);
+        emit missingPunchWanted(m_table->item(r, 0)->text(), QDateTime(in.date(), in.time(), Qt::UTC).addSecs(8 * 3600),
+                                false);
+    });
     connect(csvButton, &QPushButton::clicked, this, &PunchesPage::exportCsv);
     connect(pdfButton, &QPushButton::clicked, this, &PunchesPage::exportPdf);
 }

@@ -27,6 +27,10 @@ public:
     // Writes the shown view's CSV, or the time sheet's PDF, to path; returns the message shown.
     QString exportTo(const QString &path, bool pdf);
 
+signals:
+    // The office asks to add the missing punch of a time sheet's "NO OUT" day.
+    void missingPunchWanted(const QString &empNum, const QDateTime &at, bool timeIn);
+
 private:
     PunchFilter filter() const;
     void showMore();
@@ -42,6 +46,7 @@ private:
     QComboBox *m_view;
     QTableWidget *m_table;
     QPushButton *m_more;
+    QPushButton *m_addMissing;
     QLabel *m_status;
     PunchPageCursor m_next;
 };
