@@ -13,6 +13,7 @@
 #include "startup/modConnection.h"
 #include "startup/SettingsLoader.h"
 #include "controls/support/RecordingMessageBoxes.h"
+#include "support/PunchIdentityStep.h"
 #include "support/TestServers.h"
 
 #include <QFile>
@@ -53,6 +54,7 @@ protected:
         openPayroll();
         ASSERT_NE(payroll, nullptr);
         ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
+        ASSERT_TRUE(applyPunchIdentityStep(*payroll).ok());
         const QByteArray record = demoFingerprintRecords(kEmployee).value(0); // the finger dtr-reader places
         ASSERT_FALSE(record.isEmpty());
         ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),
@@ -75,7 +77,7 @@ protected:
         const SettingsLoadResult loaded = loadStartupSettings(
             {QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database-kind"),
              QStringLiteral("postgresql"), QStringLiteral("--database-server"), admin.server,
-             QStringLiteral("--database-port"), QString::number(admin.port), QStringLiteral("--database-user"),
+             QStringLiteral("--database-port"), QString::number(kioskPort()), QStringLiteral("--database-user"),
              admin.user, QStringLiteral("--database-password-file"), passwordFile,
              QStringLiteral("--database-ca-file"), admin.caFile, QStringLiteral("--reader"),
              QStringLiteral("simulated"), QStringLiteral("--reader-socket"), socket});
@@ -91,6 +93,9 @@ protected:
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.first().text.toStdString();
     }
+
+    // The port the kiosk connects to: the server's, or that of something between them.
+    virtual int kioskPort() { return server.settings.port; }
 
     void openPayroll()
     {
