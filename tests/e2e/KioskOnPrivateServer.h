@@ -13,7 +13,6 @@
 #include "startup/modConnection.h"
 #include "startup/SettingsLoader.h"
 #include "controls/support/RecordingMessageBoxes.h"
-#include "support/PunchIdentityStep.h"
 #include "support/TestServers.h"
 
 #include <QFile>
@@ -53,8 +52,7 @@ protected:
         }
         openPayroll();
         ASSERT_NE(payroll, nullptr);
-        ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
-        ASSERT_TRUE(applyPunchIdentityStep(*payroll).ok());
+        ASSERT_TRUE(ServerSchema::installNew(*payroll, QStringLiteral("test")).ok());
         const QByteArray record = demoFingerprintRecords(kEmployee).value(0); // the finger dtr-reader places
         ASSERT_FALSE(record.isEmpty());
         ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),

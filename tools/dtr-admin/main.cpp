@@ -2,6 +2,7 @@
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
 #include "startup/SecretFile.h"
@@ -37,6 +38,7 @@ int usage()
     std::fputs(OfficeCommands::usage(), stderr);
     std::fputs("On the file and on a server:\n", stderr);
     std::fputs(FingerCommands::kUsage, stderr);
+    std::fputs(SchemaCommands::kUsage, stderr);
     return 2;
 }
 
@@ -46,6 +48,22 @@ int runFingerCommand(const DatabaseSettings &settings, const QStringList &args, 
     const int code = FingerCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
     return code == 2 ? usage() : code;
 }
+
+int runSchemaCommand(const DatabaseSettings &settings, const QStringList &args, QTextStream &err)
+{
+    QTextStream out(stdout);
+    const int code = SchemaCommands::run(settings, QSysInfo::machineHostName(), args, QStringLiteral(DTR_VERSION), out, err);
+    return code == 2 ? usage() : code;
+}
+
+// Every command but those that make a database or look after its schema first checks that this
+// program knows the database's schema version.
+bool needsVersionCheck(const QStringList &args)
+{
+    const QString command = args.value(0);
+    return command != QLatin1String("init") && command != QLatin1String("demo") && !SchemaCommands::handles(args);
+}
+
 int runOnServer(const QString &kind, const QString &server, const QString &port, const QString &user,
                 const QString &passwordFile, const QString &databaseName, QStringList args, QTextStream &err)
 {
@@ -67,6 +85,10 @@ int runOnServer(const QString &kind, const QString &server, const QString &port,
         }
         settings.password = secret.secret;
     }
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(settings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (OfficeCommands::handles(args)) {
@@ -132,10 +154,23 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     if (!employee.isEmpty())
         args << QStringLiteral("--employee") << employee;
+    if (args.contains(QStringLiteral("--print-sql"))) {
+        // The SQL Server upgrade script comes from this program alone: no server is reached.
+        DatabaseSettings settings;
+        if (!parseDatabaseKind(serverKind, &settings.kind))
+            return usage();
+        return runSchemaCommand(settings, args, err);
+    }
     if (!serverKind.isEmpty())
         return runOnServer(serverKind, server, port, user, passwordFile, databaseName, args, err);
     if (database.isEmpty())
         return usage();
+    DatabaseSettings fileSettings;
+    fileSettings.file = database;
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(fileSettings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(fileSettings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args)) {
         DatabaseSettings settings;
         settings.file = database;

@@ -39,9 +39,6 @@ public:
     DbStatus forEachPunchTime(const PunchFilter &filter, const std::function<bool(const PunchTime &)> &visit) override;
 
 private:
-    // ---- Registered fingers ----
-    DbResult<bool> hasRegistrationDate();
-    DbStatus addRegistrationDate();
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;
     QString firstRows(int count) const;

@@ -3,7 +3,6 @@
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/server/ServerConnection.h"
 #include "database/server/ServerSchema.h"
-#include "support/PunchIdentityStep.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -27,12 +26,7 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         m_path = m_dir->filePath(QStringLiteral("payroll.db"));
         auto created = EmbeddedConnection::create(m_path, QStringLiteral("setup"));
-        if (!created.ok())
-            return created.status;
-        QString error;
-        if (!applyPunchIdentityStep(created.value->database(), &error))
-            return DbStatus::failure(error);
-        return DbStatus::success();
+        return created.status;
     }
 
     DbResult<std::unique_ptr<DbSession>> open(const QString &hostName) override
@@ -85,10 +79,7 @@ public:
                                                  QStringLiteral("setup"));
             if (!target.ok())
                 return target.status;
-            const DbStatus installed = ServerSchema::install(*target.value, ServerSchema::postgreSqlStatements());
-            if (!installed.ok())
-                return installed;
-            return applyPunchIdentityStep(*target.value);
+            return ServerSchema::installNew(*target.value, QStringLiteral("test"));
         }
         auto target = ServerConnection::open(m_settings, m_database, m_server.user, m_server.password,
                                              QStringLiteral("setup"));

@@ -12,7 +12,6 @@
 #include "kiosk/offline/PunchJournal.h"
 #include "kiosk/PunchRecording.h"
 #include "platform/LocalClock.h"
-#include "support/PunchIdentityStep.h"
 #include "support/TestServers.h"
 
 #include <QTemporaryDir>
@@ -44,8 +43,7 @@ protected:
         }
         openPayroll();
         ASSERT_NE(payroll, nullptr);
-        ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
-        ASSERT_TRUE(applyPunchIdentityStep(*payroll).ok());
+        ASSERT_TRUE(ServerSchema::installNew(*payroll, QStringLiteral("test")).ok());
         for (const char *empNum : {"100", "200"})
             ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) "
                                                       "VALUES (?, 'Reyes', 'Ana')"),
