@@ -4,6 +4,8 @@
 #include "e2e/KioskOnPrivateServer.h"
 #include "kiosk/KioskScreen.h"
 #include "kiosk/NumberTextBox.h"
+#include "kiosk/offline/JournalLock.h"
+#include "kiosk/offline/PunchJournal.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -54,5 +56,37 @@ TEST_P(KioskLostSave, IsResolvedByThePunchIdAndStoredOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Losses, KioskLostSave, ::testing::Values("answer", "request"));
+
+} // namespace
+
+namespace {
+
+// With OfflinePunches on, a punch made while the server answers is saved at once and leaves the
+// kiosk's journal; the journal belongs to this kiosk process alone.
+class KioskKeepingPunches : public KioskOnPrivateServer
+{
+protected:
+    QStringList extraArguments() override
+    {
+        return {QStringLiteral("--offline-punches"), QStringLiteral("on"), QStringLiteral("--state-folder"),
+                folder.filePath(QStringLiteral("state"))};
+    }
+};
+
+TEST_F(KioskKeepingPunches, SavesAtOnceWhileTheServerAnswersAndOwnsItsJournal)
+{
+    KioskScreen &screen = form->screen();
+    QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("/") + kEmployee);
+    ASSERT_TRUE(putFinger());
+    EXPECT_EQ(statusOnceOneOf(screen, {kTimedIn, kMismatch}), kTimedIn);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(savedPunches(), 1);
+    const QString journalPath = folder.filePath(QStringLiteral("state/") + PunchJournal::kFileName);
+    auto journal = PunchJournal::open(journalPath, 100, false);
+    ASSERT_TRUE(journal.ok()) << journal.status.description().toStdString();
+    EXPECT_EQ(journal.value->backlog().value.pending, 0);
+    JournalLock second;
+    EXPECT_FALSE(second.acquire(journalPath).ok()) << "a second process could forward this kiosk's punches";
+}
 
 } // namespace

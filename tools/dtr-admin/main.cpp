@@ -1,5 +1,6 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
 #include "dtr-admin/FingerCommands.h"
+#include "dtr-admin/JournalCommand.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
 #include "dtr-admin/SchemaCommands.h"
@@ -39,6 +40,7 @@ int usage()
     std::fputs("On the file and on a server:\n", stderr);
     std::fputs(FingerCommands::kUsage, stderr);
     std::fputs(SchemaCommands::kUsage, stderr);
+    std::fputs(JournalCommand::kUsage, stderr);
     return 2;
 }
 
@@ -141,6 +143,11 @@ int main(int argc, char *argv[])
         args.remove(at, 2);
         return true;
     };
+    if (JournalCommand::handles(args)) {
+        QTextStream out(stdout), err(stderr);
+        const int code = JournalCommand::run(args, out, err);
+        return code == 2 ? usage() : code;
+    }
     QString database, employee, table = QStringLiteral("both");
     QString serverKind, server, port, user, passwordFile, databaseName = QStringLiteral("PAYROLL");
     if (!takeOption(QStringLiteral("--database"), &database) || !takeOption(QStringLiteral("--employee"), &employee)
