@@ -32,6 +32,7 @@ DbResult<std::unique_ptr<PunchForwarder>> PunchForwarder::make(const Options &op
     if (!journal.ok())
         return Result::failure(journal.status.description());
     forwarder->m_journal = std::move(journal.value);
+    forwarder->m_journal->relaxSync();
     return Result{std::move(forwarder), DbStatus::success()};
 }
 
@@ -121,13 +122,22 @@ PunchForwarder::Pass PunchForwarder::forwardPending()
             return pass;
         }
         measureClock();
+        // Confirmed punches leave the journal together at the end of the batch: one sync, not one each.
+        QStringList confirmed;
+        const auto removeConfirmed = [&] {
+            const DbStatus removed = m_journal->remove(confirmed);
+            if (!removed.ok())
+                qCWarning(lcDatabase).noquote() << "Forwarded punches stay in the journal (sent again, found stored):"
+                                                << removed.description();
+            confirmed.clear();
+        };
         for (const JournalPunch &kept : batch.value) {
             const PunchDelivery delivery = m_database->deliverHandPunch(withClockReview(kept));
             switch (delivery.outcome) {
             case PunchDelivery::Outcome::Saved:
                 if (m_options.confirmed)
                     m_options.confirmed(kept);
-                m_journal->remove(kept.punch.punchId);
+                confirmed << kept.punch.punchId;
                 ++pass.delivered;
                 break;
             case PunchDelivery::Outcome::Refused:
@@ -140,6 +150,7 @@ PunchForwarder::Pass PunchForwarder::forwardPending()
                 ++pass.refused;
                 break;
             case PunchDelivery::Outcome::NoAnswer:
+                removeConfirmed();
                 m_journal->noteAttempt(kept.punch.punchId);
                 pass.serverAway = true;
                 pass.reason = delivery.status.description();
@@ -147,6 +158,7 @@ PunchForwarder::Pass PunchForwarder::forwardPending()
                 return pass;
             }
         }
+        removeConfirmed();
     }
     m_pauseMs = 0;
     return pass;

@@ -253,6 +253,31 @@ DbStatus PunchJournal::remove(const QString &punchId)
                {punchId});
 }
 
+DbStatus PunchJournal::remove(const QStringList &punchIds)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        return DbStatus::failure(errorText(db.lastError()));
+    for (const QString &id : punchIds) {
+        const DbStatus removed = run(db, QStringLiteral("DELETE FROM punch WHERE punchId = ?"), {id});
+        if (!removed.ok()) {
+            db.rollback();
+            return removed;
+        }
+    }
+    if (!db.commit()) {
+        const QString text = errorText(db.lastError());
+        db.rollback();
+        return DbStatus::failure(text);
+    }
+    return DbStatus::success();
+}
+
+DbStatus PunchJournal::relaxSync()
+{
+    return run(QSqlDatabase::database(m_connectionName, false), QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
 DbStatus PunchJournal::markRefused(const QString &punchId, const QString &reason)
 {
     return run(QSqlDatabase::database(m_connectionName, false),

@@ -49,6 +49,11 @@ public:
     DbResult<QList<JournalPunch>> pending(int limit);
     // The server confirmed the id: the punch leaves the journal.
     DbStatus remove(const QString &punchId);
+    // The same for many at once, in one transaction.
+    DbStatus remove(const QStringList &punchIds);
+    // For the forwarder's connection: its writes (removals, marks) are not synced one by one. A
+    // removal lost to a power cut only sends that punch again, which the server finds stored.
+    DbStatus relaxSync();
     // The server refused it: kept, listed with the reason, no longer forwarded.
     DbStatus markRefused(const QString &punchId, const QString &reason);
     // One more send ended without the server's answer.
