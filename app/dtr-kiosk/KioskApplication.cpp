@@ -7,6 +7,9 @@
 #include "fingerprint/devices/SimulatedReader.h"
 #include "kiosk/frmMain.h"
 #include "kiosk/NoReaderLink.h"
+#include "kiosk/offline/OfflineKiosk.h"
+#include <QDebug>
+#include "database/DatabaseOpener.h"
 #include "kiosk/reader/FingerprintReaderLink.h"
 #include "platform/DesktopCharacterService.h"
 #include "platform/KioskFonts.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSysInfo>
 
 KioskApplication::KioskApplication(const StartupSettings &settings, modConnection &connection,
                                    MessageBoxes &boxes, std::unique_ptr<SystemClockSetter> clockSetter)
@@ -35,6 +39,7 @@ KioskApplication::~KioskApplication()
     if (m_form && m_fullScreenHost)
         m_form->setParent(nullptr);
     m_form.reset();
+    m_offline.reset();
 }
 
 ReaderLinkFactory KioskApplication::readerLinkFactory()
@@ -83,6 +88,7 @@ void KioskApplication::showMainForm()
                            m_connection.TerminalSaveAs(),
                            folder};
     m_form = std::make_unique<frmMain>(std::move(services));
+    startKeepingPunches();
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());
@@ -96,4 +102,28 @@ void KioskApplication::showMainForm()
     } else {
         m_form->show();
     }
+}
+
+void KioskApplication::startKeepingPunches()
+{
+    const DatabaseSettings &db = m_settings.database;
+    if (!m_settings.offlinePunches || db.kind == DatabaseSettings::Kind::Embedded)
+        return;
+    OfflineKiosk::Options options;
+    options.stateFolder = m_settings.stateFolder;
+    options.journalLimit = m_settings.offlineJournalLimit;
+    options.clockOffsetLimitSeconds = m_settings.clockOffsetLimitSeconds;
+    // The forwarder's own connection, with the kiosk's login, opened on the background thread.
+    auto opener = [db, host = QSysInfo::machineHostName()] {
+        return DatabaseOpener(db, host).open(db.server, db.user, QStringLiteral("PAYROLL"), db.password);
+    };
+    auto started = OfflineKiosk::start(options, opener);
+    if (!started.ok()) {
+        qCritical().noquote() << "Punches cannot be kept on this kiosk (OfflinePunches): they are saved on the server "
+                                 "only."
+                              << started.status.description();
+        return;
+    }
+    m_offline = std::move(started.value);
+    m_form->session().setKeptPunches(&m_offline->kept());
 }

@@ -17,6 +17,7 @@ class SystemLocalClock;
 class frmMain;
 class modConnection;
 class modTime;
+class OfflineKiosk;
 
 // Wires the real adapters to the kiosk screen once start-up has succeeded.
 class KioskApplication
@@ -31,6 +32,8 @@ public:
 
 private:
     ReaderLinkFactory readerLinkFactory();
+    // OfflinePunches=on with a server: the journal, the forwarder and its thread.
+    void startKeepingPunches();
 
     const StartupSettings &m_settings;
     modConnection &m_connection;
@@ -45,4 +48,5 @@ private:
     std::unique_ptr<DesktopCharacterService> m_characters;
     std::unique_ptr<QWidget> m_fullScreenHost;
     std::unique_ptr<frmMain> m_form;
+    std::unique_ptr<OfflineKiosk> m_offline; // OfflinePunches=on: goes before the form's database
 };

@@ -5,11 +5,23 @@
 
 #include <QString>
 
+class KeptPunches;
 class LocalClock;
 class TimeKeepingDatabase;
 
+// How recording a punch ended.
+struct RecordedPunch
+{
+    enum class Outcome { Saved, Kept, Failed };
+    Outcome outcome = Outcome::Failed;
+    DbStatus status;
+};
+
 // Records a punch through the save procedure: the number, the kiosk's date and
-// time, the transaction code, its control code and the terminal's value.
+// time, the transaction code, its control code, the terminal's value and the
+// punch's own random id. With punches kept on the kiosk, the punch is written
+// to the journal first and, when the server does not answer, left there for the
+// background forwarder.
 class PunchRecording
 {
 public:
@@ -20,11 +32,15 @@ public:
     {
     }
 
+    // Null: every punch is saved on the server or fails, as without the setting.
+    void setKeptPunches(KeptPunches *kept) { m_kept = kept; }
+
     // Fails with the database's description (and logs it).
-    DbStatus SavePunch(const QString &E, TransactionKind Transaction) const;
+    RecordedPunch RecordPunch(const QString &E, TransactionKind Transaction) const;
 
 private:
     TimeKeepingDatabase &m_database;
     const LocalClock &m_clock;
     QString m_terminal;
+    KeptPunches *m_kept = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "kiosk/PunchSession.h"
 
 #include "database/TimeKeepingDatabase.h"
+#include "kiosk/offline/PunchJournal.h"
 #include "platform/LocalClock.h"
 #include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
@@ -246,19 +247,30 @@ void PunchSession::SavePunch(TransactionKind Transaction)
     if (E.isEmpty())
         return;
 
-    const DbStatus saved = m_recording.SavePunch(E, Transaction);
-    bool ok = saved.ok();
-    if (ok) {
+    using Outcome = RecordedPunch::Outcome;
+    const RecordedPunch recorded = m_recording.RecordPunch(E, Transaction);
+    if (recorded.outcome == Outcome::Failed && recorded.status.description() == PunchJournal::kFull) {
+        // Nothing older is given up for it: the punch is refused, and said so.
+        alert(PunchJournal::kFull);
+        return;
+    }
+    bool ok = recorded.outcome != Outcome::Failed;
+    if (recorded.outcome == Outcome::Saved) {
         emit punchSaved(Transaction);
+        // The punch is saved whatever the reload does: a list left as it was is no failed save.
         const DbStatus loaded = LoadEmployeeLogs(QString());
-        ok = loaded.ok();
-        if (!ok)
-            qCWarning(lcDatabase).noquote() << "The recent punches could not be reloaded:" << loaded.description();
+        if (!loaded.ok())
+            qCWarning(lcDatabase).noquote() << "The punch was saved, but the recent punches could not be reloaded:"
+                                            << loaded.description();
         else
             FormatLogsGrid();
-    }
-    if (ok)
         ok = announce(Transaction);
+    } else if (recorded.outcome == Outcome::Kept) {
+        emit punchSaved(Transaction);
+        // Kept on the kiosk is no failed save: whatever the character does, no box.
+        if (!announce(Transaction, StatusLook::Kept))
+            qCWarning(lcKiosk) << "The character did not announce a punch kept on the kiosk.";
+    }
     if (!ok) {
         m_services.boxes.showMessage(PunchRecording::kSaveFailed, MessageIcon::Information, QStringLiteral("Message"));
         return;
@@ -266,23 +278,28 @@ void PunchSession::SavePunch(TransactionKind Transaction)
     m_tmrMessage->setEnabled(true);
 }
 
-bool PunchSession::announce(TransactionKind Transaction)
+bool PunchSession::announce(TransactionKind Transaction, StatusLook look)
 {
-    emit statusLookChanged(StatusLook::Success);
+    emit statusLookChanged(look);
     SpeakingCharacter *genie = m_state.Genie;
+    const bool timeIn = Transaction == TransactionKind::TimeIn;
+    const QString announcement =
+        QStringLiteral("Successfully ") + (timeIn ? QStringLiteral("Timed In!") : QStringLiteral("Timed Out!"));
+    if (look == StatusLook::Kept)
+        setStatusCaption(timeIn ? kKeptIn : kKeptOut);
     if (!genie) {
         qCWarning(lcKiosk) << "The character was never loaded: the punch is announced on the status line only.";
         return false;
     }
     if (!genie->show().ok())
         return false;
-    const bool timeIn = Transaction == TransactionKind::TimeIn;
-    setStatusCaption(QStringLiteral("Successfully ") + (timeIn ? QStringLiteral("Timed In!") : QStringLiteral("Timed Out!")));
-    // The green line is painted before the character speaks.
+    if (look != StatusLook::Kept)
+        setStatusCaption(announcement);
+    // The status line is painted before the character speaks.
     m_services.pendingEvents.run();
     // A handler that ran just now may have released the character's owner; read it again.
     genie = m_state.Genie;
-    if (!genie || !genie->speak(m_statusCaption).ok() || !genie->hide().ok())
+    if (!genie || !genie->speak(announcement).ok() || !genie->hide().ok())
         return false;
     return true;
 }

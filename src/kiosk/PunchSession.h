@@ -29,10 +29,15 @@ class PunchSession : public QObject
 {
     Q_OBJECT
 public:
+    static inline const QString kKeptIn = QStringLiteral("Timed In: kept on this kiosk, it will be sent to the server.");
+    static inline const QString kKeptOut = QStringLiteral("Timed Out: kept on this kiosk, it will be sent to the server.");
+
     explicit PunchSession(const KioskServices &services, QObject *parent = nullptr);
     ~PunchSession() override;
 
     const KioskState &state() const { return m_state; }
+    // Punches kept on the kiosk while the server is away (null: the setting is off).
+    void setKeptPunches(KeptPunches *kept) { m_recording.setKeptPunches(kept); }
     const SiteRules &rules() const { return m_rules; }
     // The caption the status line was last given.
     const QString &statusCaption() const { return m_statusCaption; }
@@ -97,7 +102,8 @@ private:
     void setStatusCaption(const QString &caption);
     void askRepeatQuestion(const QString &text);
     void dropRepeatQuestion();
-    bool announce(TransactionKind Transaction);
+    // The announcement of a saved punch (green), or of one kept on the kiosk (its own look and wording).
+    bool announce(TransactionKind Transaction, StatusLook look = StatusLook::Success);
     // True without a finger, or while the number is still the one the finger was verified
     // against; otherwise says so on the status line.
     bool holdsVerifiedNumber();

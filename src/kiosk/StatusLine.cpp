@@ -11,6 +11,7 @@ void StatusLine::setLook(StatusLook look)
     case StatusLook::Plain: KioskScreen::setBackColor(m_label, SystemColours::buttonFace()); break;
     case StatusLook::Alert: KioskScreen::setBackColor(m_label, kAlert); break;
     case StatusLook::Success: KioskScreen::setBackColor(m_label, kSuccess); break;
+    case StatusLook::Kept: KioskScreen::setBackColor(m_label, kKept); break;
     }
 }
 

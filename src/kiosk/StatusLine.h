@@ -6,8 +6,9 @@
 class QLabel;
 
 // The background of the status line: the button face (idle and prompt), red
-// (refusals and reader events) or green (a saved punch).
-enum class StatusLook { Plain, Alert, Success };
+// (refusals and reader events), green (a saved punch) or blue (a punch kept on
+// the kiosk while the server is away, to be sent later).
+enum class StatusLook { Plain, Alert, Success, Kept };
 
 // The status line lblInfo and its four looks: idle and prompt on the button
 // face, alerts on red, a saved punch on green. Every writer sets the look
@@ -19,6 +20,7 @@ public:
     static inline const QString kPrompt = QStringLiteral("Enter employee # and place your finger on the sensor.");
     static inline const QColor kAlert = QColor(255, 0, 0);
     static inline const QColor kSuccess = QColor(0, 255, 0);
+    static inline const QColor kKept = QColor(0, 191, 255);
 
     explicit StatusLine(QLabel *lblInfo) : m_label(lblInfo) {}
 

@@ -5,6 +5,7 @@
 #include "startup/TrustedFile.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -36,6 +37,10 @@ const SettingKey kKeys[] = {
     {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
     {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
     {"ClockMaxStep", "clock-max-step", "Minutes the server's time may move this computer's clock at most (default 60)."},
+    {"OfflinePunches", "offline-punches", "on: keep punches on the kiosk while the server is away (default off)."},
+    {"StateFolder", "state-folder", "The kiosk's own files: punch journal, cache (default ~/.local/state/dtr)."},
+    {"OfflineJournalLimit", "offline-journal-limit", "Punches the kiosk's journal keeps at most (default 20000)."},
+    {"ClockOffsetLimit", "clock-offset-limit", "Seconds the kiosk's clock may be off before its punches are flagged (default 120)."},
 };
 
 const char kPasswordCredential[] = "dtr-database-password";
@@ -198,6 +203,43 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStri
         if (!ok || s.clockMaxStepMinutes <= 0) {
             result.error = QStringLiteral("ClockMaxStep must be a number of minutes above 0, not \"%1\".")
                                .arg(values.value(QStringLiteral("ClockMaxStep")));
+            return result;
+        }
+    }
+
+    if (values.contains(QStringLiteral("OfflinePunches"))
+        && !parseBool(values.value(QStringLiteral("OfflinePunches")), &s.offlinePunches)) {
+        result.error = QStringLiteral("OfflinePunches must be on or off, not \"%1\".")
+                           .arg(values.value(QStringLiteral("OfflinePunches")));
+        return result;
+    }
+    s.stateFolder = values.value(QStringLiteral("StateFolder"));
+    if (s.stateFolder.isEmpty()) {
+        const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+        s.stateFolder = (state.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/state") : state)
+                        + QStringLiteral("/dtr");
+    }
+    s.stateFolder = QFileInfo(s.stateFolder).absoluteFilePath();
+    const struct
+    {
+        const char *key;
+        int *value;
+        int minimum;
+        int maximum;
+    } numbers[] = {{"OfflineJournalLimit", &s.offlineJournalLimit, 1, 10000000},
+                   {"ClockOffsetLimit", &s.clockOffsetLimitSeconds, 1, 86400}};
+    for (const auto &n : numbers) {
+        const QString key = QString::fromLatin1(n.key);
+        if (!values.contains(key))
+            continue;
+        bool ok = false;
+        *n.value = values.value(key).trimmed().toInt(&ok);
+        if (!ok || *n.value < n.minimum || *n.value > n.maximum) {
+            result.error = QStringLiteral("%1 must be a whole number from %2 to %3, not \"%4\".")
+                               .arg(key)
+                               .arg(n.minimum)
+                               .arg(n.maximum)
+                               .arg(values.value(key));
             return result;
         }
     }

@@ -15,4 +15,10 @@ struct StartupSettings
     QString reader = QStringLiteral("libfprint");  // "libfprint", "simulated" or "none"
     QString readerSocket;                 // the simulated reader's socket
     int clockMaxStepMinutes = 60;         // ClockMaxStep: the largest step the server's time may move the clock
+
+    // Punches kept on the kiosk while the server is away, and forwarded once it is back.
+    bool offlinePunches = false;          // a site's explicit choice; server kinds only
+    QString stateFolder;                  // the kiosk's own files (the punch journal, the cache)
+    int offlineJournalLimit = 20000;      // punches the journal keeps at most
+    int clockOffsetLimitSeconds = 120;    // a kiosk clock further off than this flags its punches
 };

@@ -77,12 +77,12 @@ protected:
         QFile(config).open(QIODevice::WriteOnly);
         socket = folder.filePath(QStringLiteral("reader.sock"));
         const SettingsLoadResult loaded = loadStartupSettings(
-            {QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database-kind"),
+            QStringList{QStringLiteral("dtr-kiosk"), QStringLiteral("--config"), config, QStringLiteral("--database-kind"),
              QStringLiteral("postgresql"), QStringLiteral("--database-server"), admin.server,
-             QStringLiteral("--database-port"), QString::number(admin.port), QStringLiteral("--database-user"),
+             QStringLiteral("--database-port"), QString::number(kioskPort()), QStringLiteral("--database-user"),
              admin.user, QStringLiteral("--database-password-file"), passwordFile,
              QStringLiteral("--database-ca-file"), admin.caFile, QStringLiteral("--reader"),
-             QStringLiteral("simulated"), QStringLiteral("--reader-socket"), socket});
+             QStringLiteral("simulated"), QStringLiteral("--reader-socket"), socket} + extraArguments());
         ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
 
         opener = std::make_unique<DatabaseOpener>(loaded.settings.database, QSysInfo::machineHostName());
@@ -95,6 +95,11 @@ protected:
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.first().text.toStdString();
     }
+
+    // More of the kiosk's command line.
+    virtual QStringList extraArguments() { return {}; }
+    // The port the kiosk connects to: the server's, or that of something between them.
+    virtual int kioskPort() { return server.settings.port; }
 
     void openPayroll()
     {

@@ -9,6 +9,21 @@ struct StoredPunch
 {
     QString empNum, transDate, transType, controlCode, terminal;
 };
+
+// The real database, whose reload of the recent punches fails once armed.
+class ReloadFailingDatabase : public SqlTimeKeepingDatabase
+{
+public:
+    using SqlTimeKeepingDatabase::SqlTimeKeepingDatabase;
+    DbResult<DbRecordSet> getEmployeeLogs2(const QString &empNum, const QString &fromDate,
+                                           const QString &toDate) override
+    {
+        if (failReload)
+            return DbResult<DbRecordSet>::failure(QStringLiteral("The connection broke during the reload."));
+        return SqlTimeKeepingDatabase::getEmployeeLogs2(empNum, fromDate, toDate);
+    }
+    bool failReload = false;
+};
 } // namespace
 
 class RecordingTest : public KioskFixture
@@ -145,4 +160,24 @@ TEST_F(RecordingTest, WithoutACharacterThePunchIsSavedAndTheBoxFollows)
     EXPECT_EQ(punchCount("10234"), 1);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Message"));
+}
+
+// The save went through and only the reload of the list failed: the punch is saved, and the
+// kiosk says so (green, announced), never the failed-save box.
+TEST_F(RecordingTest, AReloadFailingAfterAGoodSaveStillSaysSaved)
+{
+    auto failing = std::make_unique<ReloadFailingDatabase>(ConnectionRule(state));
+    ReloadFailingDatabase *reloads = failing.get();
+    database = std::move(failing);
+    addEmployee("10234", "Reyes", "Ana", "Lopez");
+    open();
+    reloads->failReload = true;
+    type("/10234");
+    form->session().Process();
+    EXPECT_EQ(punchCount("10234"), 1);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
+    EXPECT_EQ(screen().lblInfo->text(), QStringLiteral("Successfully Timed In!"));
+    EXPECT_EQ(back(screen().lblInfo), QColor(0, 255, 0));
+    EXPECT_EQ(characters.genie.calls.mid(2), QStringList({"show", "speak Successfully Timed In!", "hide"}));
+    EXPECT_TRUE(timers["tmrMessage"].enabled);
 }

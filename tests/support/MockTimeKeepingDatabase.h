@@ -14,6 +14,7 @@ public:
     MOCK_METHOD(DbResult<DbRecordSet>, lookupEmployee, (EmployeeTable, EmployeeKey, const QString &), (override));
     MOCK_METHOD(DbResult<DbRecordSet>, getEmployeeLastHandPunch, (const QString &), (override));
     MOCK_METHOD(DbStatus, saveHandPunch, (const HandPunch &), (override));
+    MOCK_METHOD(DbResult<bool>, handPunchStored, (const QString &), (override));
     MOCK_METHOD(DbStatus, dtrInqueryInitialized, (const QString &, const QString &, const QString &), (override));
     MOCK_METHOD(DbResult<DbRecordSet>, dtrInquery, (const QString &), (override));
     MOCK_METHOD(DbResult<DbRecordSet>, fingerPrints, (const QString &), (override));

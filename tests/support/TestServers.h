@@ -42,7 +42,8 @@ public:
         m_process.start(QStringLiteral(DTR_WITH_POSTGRES),
                         {QStringLiteral("sh"), QStringLiteral("-c"),
                          QStringLiteral("echo \"$DTR_TEST_PG_PORT $DTR_TEST_PG_PASSWORD $DTR_TEST_PG_CAFILE "
-                                        "$DTR_TEST_PG_BINDIR $DTR_TEST_PG_DATADIR\"; read stop")});
+                                        "$DTR_TEST_PG_BINDIR $DTR_TEST_PG_DATADIR $DTR_TEST_PG_CERTFILE "
+                                        "$DTR_TEST_PG_KEYFILE\"; read stop")});
         if (!m_process.waitForReadyRead(60000))
             return false;
         const QStringList line = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
@@ -50,6 +51,8 @@ public:
             return false;
         bindir = line.value(3);
         datadir = line.value(4);
+        certFile = line.value(5);
+        keyFile = line.value(6);
         settings.kind = DatabaseSettings::Kind::PostgreSql;
         settings.server = QStringLiteral("127.0.0.1");
         settings.port = line.at(0).toInt();
@@ -67,10 +70,22 @@ public:
     }
 
     // Restarts the server in place (fast shutdown: every session ends); true once it accepts connections.
-    bool restart()
+    // A server stopped in place starts again with its options.
+    bool restart() { return pgCtl(QStringLiteral("restart")); }
+    // Stops the server and keeps it (its data and port) for restart().
+    bool stopInPlace() { return pgCtl(QStringLiteral("stop")); }
+
+    DatabaseSettings settings;
+    QString bindir;  // the server's programs
+    QString datadir; // its data folder
+    QString certFile; // its certificate (for 127.0.0.1) and key, for a proxy that ends TLS
+    QString keyFile;
+
+private:
+    bool pgCtl(const QString &action)
     {
         QStringList command{bindir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), datadir, QStringLiteral("-w"),
-                            QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("restart")};
+                            QStringLiteral("-m"), QStringLiteral("fast"), action};
         // The server runs as "postgres" when the tests run as root.
         if (::geteuid() == 0)
             command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
@@ -82,10 +97,5 @@ public:
         return pgCtl.waitForFinished(60000) && pgCtl.exitCode() == 0;
     }
 
-    DatabaseSettings settings;
-    QString bindir;  // the server's programs
-    QString datadir; // its data folder
-
-private:
     QProcess m_process;
 };

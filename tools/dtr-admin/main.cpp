@@ -2,6 +2,7 @@
 #include "dtr-admin/BackupCommands.h"
 #include "dtr-admin/CorrectionCommands.h"
 #include "dtr-admin/FingerCommands.h"
+#include "dtr-admin/JournalCommand.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
 #include "dtr-admin/SchemaCommands.h"
@@ -52,6 +53,7 @@ void printUsage(FILE *to)
     std::fputs(CorrectionCommands::usage(), to);
     std::fputs(BackupCommands::kUsage, to);
     std::fputs(SchemaCommands::kUsage, to);
+    std::fputs(JournalCommand::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -217,6 +219,11 @@ int main(int argc, char *argv[])
         args.remove(at, 2);
         return true;
     };
+    if (JournalCommand::handles(args)) {
+        QTextStream out(stdout), err(stderr);
+        const int code = JournalCommand::run(args, out, err);
+        return code == 2 ? usage() : code;
+    }
     QString database, employee, table = QStringLiteral("both");
     QString databaseName = QStringLiteral("PAYROLL"), config;
     ServerOptions server;

@@ -1,4 +1,4 @@
--- description: punch identity: tbcHandPunch.PunchId (the kiosk's id of each punch), unique where set, the save that takes it, and the clock review of punches kept on a kiosk
+-- description: punch identity (tbcHandPunch.PunchId, unique where set), the save that takes it, and the clock review of punches a kiosk kept
 -- additive: yes
 ALTER TABLE tbcHandPunch ADD COLUMN IF NOT EXISTS PunchId uuid;
 CREATE UNIQUE INDEX IF NOT EXISTS ux_tbcHandPunch_PunchId ON tbcHandPunch (PunchId) WHERE PunchId IS NOT NULL;

@@ -1,4 +1,4 @@
--- description: punch identity: tbcHandPunch.PunchId (the kiosk's id of each punch), unique where set, and the clock review of punches kept on a kiosk
+-- description: punch identity (tbcHandPunch.PunchId, unique where set), the save that takes it, and the clock review of punches a kiosk kept
 -- additive: yes
 -- The save with an id and the question whether an id is stored are the embedded backend's own
 -- procedure bodies (proc_TIMEKEEPING_SaveHandPunchWithId, proc_TIMEKEEPING_HandPunchIdStored).

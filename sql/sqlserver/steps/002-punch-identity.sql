@@ -1,4 +1,4 @@
--- description: punch identity: tbcHandPunch.PunchId (the kiosk's id of each punch), unique where set, the save that takes it, and the clock review of punches kept on a kiosk
+-- description: punch identity (tbcHandPunch.PunchId, unique where set), the save that takes it, and the clock review of punches a kiosk kept
 -- additive: yes
 SET ANSI_NULLS ON;
 SET QUOTED_IDENTIFIER ON;

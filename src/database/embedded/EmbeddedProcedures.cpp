@@ -5,6 +5,7 @@
 #include "database/SqlResultReader.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -78,6 +79,23 @@ QString employeeName(const QVariant &last, const QVariant &first, const QVariant
     return name;
 }
 
+// The punch id as the procedures take it: a UUID written 8-4-4-4-12, stored in lower case; null otherwise.
+QString punchIdOf(const QString &text)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const QString trimmed = text.trimmed();
+    if (!uuid.match(trimmed).hasMatch())
+        return QString();
+    return trimmed.toLower();
+}
+
+QString notAPunchId(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("The punch id is empty.")
+                                    : QStringLiteral("The punch id '%1' is not a UUID.").arg(text);
+}
+
 } // namespace
 
 EmbeddedProcedures::EmbeddedProcedures(QSqlDatabase db, QString hostName)
@@ -105,9 +123,15 @@ Result EmbeddedProcedures::call(const QString &name, const QStringList &argument
         {"proc_TIMEKEEPING_GetEmployeeLogs2", 7, &EmbeddedProcedures::getEmployeeLogs2},
         {"proc_TIMEKEEPING_GetEmployeeLastHandPunch", 1, &EmbeddedProcedures::getEmployeeLastHandPunch},
         {"proc_TIMEKEEPING_SaveHandPunch", 5, &EmbeddedProcedures::saveHandPunch},
+        {"proc_TIMEKEEPING_SaveHandPunchWithId", 6, &EmbeddedProcedures::saveHandPunchWithId},
+        {"proc_TIMEKEEPING_HandPunchIdStored", 1, &EmbeddedProcedures::handPunchIdStored},
         {"proc_TIMEKEEPING_DTRInquery_Initialized", 3, &EmbeddedProcedures::dtrInqueryInitialized},
         {"proc_TIMEKEEPING_DTRInquery", 1, &EmbeddedProcedures::dtrInquery},
     };
+    // The save with an id takes the clock review's two arguments or leaves them to their defaults.
+    if (name.compare(QLatin1String("proc_TIMEKEEPING_SaveHandPunchWithId"), Qt::CaseInsensitive) == 0
+        && arguments.size() == 8)
+        return saveHandPunchWithId(arguments);
     if (name.compare(QLatin1String("proc_TIMEKEEPING_Search_ComputerName"), Qt::CaseInsensitive) == 0) {
         if (!arguments.isEmpty())
             return Result::failure(wrongArguments(name, 0, int(arguments.size())));
@@ -191,6 +215,50 @@ Result EmbeddedProcedures::getEmployeeLastHandPunch(const QStringList &arguments
 
 Result EmbeddedProcedures::saveHandPunch(const QStringList &arguments)
 {
+    return storeHandPunch(arguments, QString(), QVariant(), QVariant());
+}
+
+Result EmbeddedProcedures::saveHandPunchWithId(const QStringList &arguments)
+{
+    const QString id = punchIdOf(arguments.at(5));
+    if (id.isNull())
+        return Result::failure(notAPunchId(arguments.at(5)));
+    const Result stored = handPunchIdStored({id});
+    if (!stored.ok())
+        return stored;
+    // Stored already: the kiosk lost the first answer and sends the punch again.
+    if (stored.value.value(0, 0).toInt() != 0)
+        return {DbRecordSet(), DbStatus::success()};
+    const QString review = arguments.value(6).trimmed();
+    const QString offsetText = arguments.value(7).trimmed();
+    QVariant offset;
+    if (!offsetText.isEmpty()) {
+        static const QRegularExpression seconds(QStringLiteral("^-?[0-9]{1,9}$"));
+        if (!seconds.match(offsetText).hasMatch())
+            return Result::failure(
+                QStringLiteral("The clock offset '%1' is not a whole number of seconds.").arg(arguments.value(7)));
+        offset = offsetText.toInt();
+    }
+    return storeHandPunch(arguments.mid(0, 5), id, review.isEmpty() ? QVariant() : QVariant(review), offset);
+}
+
+Result EmbeddedProcedures::handPunchIdStored(const QStringList &arguments)
+{
+    const QString id = punchIdOf(arguments.at(0));
+    if (id.isNull())
+        return Result::failure(notAPunchId(arguments.at(0)));
+    QSqlQuery q(m_db);
+    QString error;
+    if (!run(q, QStringLiteral("SELECT 1 FROM tbcHandPunch WHERE PunchId = ?"), {id}, &error))
+        return Result::failure(error);
+    const bool stored = q.next();
+    q.finish();
+    return {DbRecordSet({QStringLiteral("Stored")}, {{stored ? 1 : 0}}), DbStatus::success()};
+}
+
+Result EmbeddedProcedures::storeHandPunch(const QStringList &arguments, const QString &punchId,
+                                          const QVariant &clockReview, const QVariant &clockOffset)
+{
     const QString empNum = arguments.at(0).trimmed();
     const QString dateTimeText = arguments.at(1);
     const QString transType = arguments.at(2).trimmed();
@@ -222,9 +290,17 @@ Result EmbeddedProcedures::saveHandPunch(const QStringList &arguments)
         return Result::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
 
     QSqlQuery insert(m_db);
-    if (!run(insert, QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
-                                    "VALUES (?, ?, ?, ?, ?)"),
-             {empNum, at.toString(PunchDateFormat::kStoredDateTime), transType, controlCode, terminal}, &error))
+    QString text = QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
+                                  "VALUES (?, ?, ?, ?, ?)");
+    QVariantList values{empNum, at.toString(PunchDateFormat::kStoredDateTime), transType, controlCode, terminal};
+    if (!punchId.isNull()) {
+        // Another process may have stored the same id since the check: the unique index keeps one.
+        text = QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal, PunchId, "
+                              "ClockReview, KioskClockOffset) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                              "ON CONFLICT (PunchId) WHERE PunchId IS NOT NULL DO NOTHING");
+        values << punchId << clockReview << clockOffset;
+    }
+    if (!run(insert, text, values, &error))
         return Result::failure(error);
     return {DbRecordSet(), DbStatus::success()};
 }

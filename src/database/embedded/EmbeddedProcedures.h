@@ -30,6 +30,11 @@ private:
     DbResult<DbRecordSet> getEmployeeLogs2(const QStringList &arguments);
     DbResult<DbRecordSet> getEmployeeLastHandPunch(const QStringList &arguments);
     DbResult<DbRecordSet> saveHandPunch(const QStringList &arguments);
+    DbResult<DbRecordSet> saveHandPunchWithId(const QStringList &arguments);
+    DbResult<DbRecordSet> handPunchIdStored(const QStringList &arguments);
+    // The save's checks and insert; a null punchId leaves the row without an id (and without a review).
+    DbResult<DbRecordSet> storeHandPunch(const QStringList &arguments, const QString &punchId,
+                                         const QVariant &clockReview, const QVariant &clockOffset);
     DbResult<DbRecordSet> dtrInqueryInitialized(const QStringList &arguments);
     DbResult<DbRecordSet> dtrInquery(const QStringList &arguments);
 

@@ -215,6 +215,62 @@ TEST_P(PayrollContract, SaveRefusesWhatIsNotAValidPunchAndSavesNothing)
     EXPECT_EQ(punchCount(), 2);
 }
 
+// The punch identity: an id is stored once however often it is sent, and the answer says so.
+TEST_P(PayrollContract, APunchIdIsStoredOnceAndCanBeAskedFor)
+{
+    const QString id = QStringLiteral("6f1c4a0e-9d2b-4c55-8a7e-0d0b6f0e2a11");
+    HandPunch p = punch(QStringLiteral("10201"), at(15, 7, 30), QStringLiteral("1"));
+    p.punchId = id;
+    const auto before = db->handPunchStored(id);
+    ASSERT_TRUE(before.ok()) << before.status.description().toStdString();
+    EXPECT_FALSE(before.value);
+    for (int sent = 0; sent < 3; ++sent) {
+        const DbStatus saved = db->saveHandPunch(p);
+        EXPECT_TRUE(saved.ok()) << saved.description().toStdString();
+    }
+    EXPECT_EQ(punchCount(), 1);
+    EXPECT_TRUE(db->handPunchStored(id).value);
+    EXPECT_TRUE(db->handPunchStored(id.toUpper()).value) << "the id is a UUID, not text";
+    const auto row = session->query(QStringLiteral("SELECT PunchId FROM tbcHandPunch"), {});
+    EXPECT_EQ(row.value.value(0, 0).toString().toLower(), id);
+
+    // Another id is another punch; a punch without an id goes through the procedure of old.
+    p.punchId = QStringLiteral("7f1c4a0e-9d2b-4c55-8a7e-0d0b6f0e2a11");
+    EXPECT_TRUE(db->saveHandPunch(p).ok());
+    EXPECT_TRUE(session->executeProcedure(kSaveProc, {p.empNum, p.dateTime, p.transType, p.controlCode, p.terminal}).ok());
+    EXPECT_EQ(punchCount(), 3);
+
+    // A refused punch with an id is refused as without one, and stays unstored.
+    HandPunch refused = punch(QStringLiteral("99999"), at(15, 7, 31), QStringLiteral("1"));
+    refused.punchId = QStringLiteral("8f1c4a0e-9d2b-4c55-8a7e-0d0b6f0e2a11");
+    const DbStatus saved = db->saveHandPunch(refused);
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.description().contains(QLatin1String("is not in the employee masters")))
+        << saved.description().toStdString();
+    EXPECT_FALSE(db->handPunchStored(refused.punchId).value);
+    EXPECT_EQ(punchCount(), 3);
+}
+
+TEST_P(PayrollContract, APunchIdThatIsNoUuidIsRefused)
+{
+    const QString saveWithId = QStringLiteral("proc_TIMEKEEPING_SaveHandPunchWithId");
+    const QString stored = QStringLiteral("proc_TIMEKEEPING_HandPunchIdStored");
+    const HandPunch p = punch(QStringLiteral("10201"), at(15, 7, 30), QStringLiteral("1"));
+    for (const QString &bad : {QStringLiteral("nope"), QStringLiteral("6f1c4a0e9d2b4c558a7e0d0b6f0e2a11x"),
+                               QStringLiteral("'; DELETE FROM tbcHandPunch; --")}) {
+        const DbStatus saved = session->executeProcedure(
+            saveWithId, {p.empNum, p.dateTime, p.transType, p.controlCode, p.terminal, bad});
+        EXPECT_TRUE(saved.description().contains(QLatin1String("is not a UUID"))) << saved.description().toStdString();
+        const auto asked = session->callProcedure(stored, {bad});
+        EXPECT_TRUE(asked.status.description().contains(QLatin1String("is not a UUID")))
+            << asked.status.description().toStdString();
+    }
+    const DbStatus empty = session->executeProcedure(
+        saveWithId, {p.empNum, p.dateTime, p.transType, p.controlCode, p.terminal, QString()});
+    EXPECT_TRUE(empty.description().contains(QLatin1String("The punch id is empty."))) << empty.description().toStdString();
+    EXPECT_EQ(punchCount(), 0);
+}
+
 TEST_P(PayrollContract, SaveStoresTheTextItWasGivenWithoutInterpretingIt)
 {
     HandPunch p = punch(QStringLiteral("10201"), at(15, 7, 30), QStringLiteral("1"));
