@@ -51,7 +51,7 @@ BEGIN
   END LOOP;
 END;
 $$;
-GRANT SELECT ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPrint, tbcKioskUser TO payroll_kiosk;
+GRANT SELECT ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPrint, tbcKioskUser, tbcSchemaHistory TO payroll_kiosk;
 
 -- Reading everything: the office and the auditor.
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO payroll_clerk, payroll_auditor;
