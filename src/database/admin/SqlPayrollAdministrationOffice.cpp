@@ -2,11 +2,16 @@
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include "database/DbSession.h"
+#include "database/admin/AdminSqlValues.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 namespace {
+
+using AdminSqlValues::naiveTime;
+using AdminSqlValues::textOf;
+using AdminSqlValues::timeText;
 
 // The widths of the server schemas: longer text would be cut or refused there.
 constexpr int kNameWidth = 100;
@@ -18,39 +23,6 @@ QVariant nullable(const QString &text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
-}
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-// Punch times are wall-clock times without a zone: kept as UTC so that no
-// daylight-saving rule shifts them.
-QDateTime naiveTime(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime t = value.toDateTime();
-        return QDateTime(t.date(), t.time(), Qt::UTC);
-    }
-    // "yyyy-MM-dd HH:mm:ss" (or with a 'T'), read by hand: this runs for every punch of a year.
-    const QString s = value.toString();
-    if (s.size() < 19)
-        return {};
-    auto num = [&](int at, int len) {
-        int n = 0;
-        for (int i = at; i < at + len; ++i)
-            n = n * 10 + (s.at(i).unicode() - '0');
-        return n;
-    };
-    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)), Qt::UTC);
-}
-
-QString timeText(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString likeEscaped(const QString &text)

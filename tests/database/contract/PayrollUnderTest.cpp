@@ -79,7 +79,7 @@ public:
                                                  QStringLiteral("setup"));
             if (!target.ok())
                 return target.status;
-            return ServerSchema::install(*target.value, ServerSchema::postgreSqlStatements());
+            return ServerSchema::installNew(*target.value, QStringLiteral("test"));
         }
         auto target = ServerConnection::open(m_settings, m_database, m_server.user, m_server.password,
                                              QStringLiteral("setup"));
