@@ -59,7 +59,7 @@ GRANT SELECT ON ALL TABLES IN SCHEMA public TO payroll_clerk, payroll_auditor;
 -- The clerk: employees, departments, fingers; corrections and audit entries only added, and
 -- without the columns the server fills (who and when).
 GRANT INSERT, UPDATE, DELETE ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPrint TO payroll_clerk;
-GRANT INSERT (Kind, empnum, PunchId, PunchDate, TransDate, TransType, WithdrawsId, Reason, NeedsApproval, CreatedOn)
+GRANT INSERT (Kind, empnum, HandPunchId, PunchDate, TransDate, TransType, WithdrawsId, Reason, NeedsApproval, CreatedOn)
   ON tbcPunchCorrection TO payroll_clerk;
 GRANT INSERT (Computer, Action, RecordKey, empnum, BeforeValues, AfterValues) ON tbcAuditEntry TO payroll_clerk;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO payroll_clerk;

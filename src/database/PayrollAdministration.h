@@ -101,7 +101,8 @@ public:
     // One page of the filter's punches, newest first, starting after cursor; fails on a bad period
     // or with the database's text.
     virtual DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) = 0;
-    // Every punch of the filter as the time sheet reads it, oldest first (one employee's at once,
+    // Every punch of the filter as the time sheet reads it, with the corrections in effect (punches
+    // voided are left out, punches added carry their correction), oldest first (one employee's at once,
     // everyone's a day at a time); visit returns false to stop (then this fails with "Cancelled.").
     // Fails on a bad period or with the database's text.
     virtual DbStatus forEachPunchTime(const PunchFilter &filter,

@@ -9,7 +9,7 @@ CREATE TABLE tbcPunchCorrection (
   id bigserial PRIMARY KEY,
   Kind text NOT NULL CHECK (Kind IN ('add', 'void', 'replace', 'withdraw')),
   empnum text NOT NULL,
-  PunchId bigint NULL,          -- the voided punch (void, replace): tbcHandPunch.id
+  HandPunchId bigint NULL,      -- the voided punch (void, replace): tbcHandPunch.id
   PunchDate timestamp(0) NULL,  -- its time, so that a period's corrections are found by date
   TransDate timestamp(0) NULL,  -- the added punch (add, replace)
   TransType text NULL CHECK (TransType IN ('1', '3')),
@@ -19,12 +19,12 @@ CREATE TABLE tbcPunchCorrection (
   CreatedBy text NOT NULL DEFAULT session_user,
   CreatedAt timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0),
   CreatedOn text NOT NULL,
-  CHECK ((Kind IN ('void', 'replace')) = (PunchId IS NOT NULL AND PunchDate IS NOT NULL)),
+  CHECK ((Kind IN ('void', 'replace')) = (HandPunchId IS NOT NULL AND PunchDate IS NOT NULL)),
   CHECK ((Kind IN ('add', 'replace')) = (TransDate IS NOT NULL AND TransType IS NOT NULL)),
   CHECK ((Kind = 'withdraw') = (WithdrawsId IS NOT NULL))
 );
 CREATE INDEX ix_tbcPunchCorrection_TransDate ON tbcPunchCorrection (TransDate);
-CREATE INDEX ix_tbcPunchCorrection_PunchId ON tbcPunchCorrection (PunchId);
+CREATE INDEX ix_tbcPunchCorrection_HandPunchId ON tbcPunchCorrection (HandPunchId);
 CREATE INDEX ix_tbcPunchCorrection_PunchDate ON tbcPunchCorrection (PunchDate);
 CREATE INDEX ix_tbcPunchCorrection_empnum ON tbcPunchCorrection (empnum);
 CREATE INDEX ix_tbcPunchCorrection_WithdrawsId ON tbcPunchCorrection (WithdrawsId);

@@ -9,7 +9,7 @@ CREATE TABLE tbcPunchCorrection (
   id INTEGER PRIMARY KEY,
   Kind TEXT NOT NULL CHECK (Kind IN ('add', 'void', 'replace', 'withdraw')),
   empnum TEXT NOT NULL,
-  PunchId INTEGER NULL,
+  HandPunchId INTEGER NULL,
   PunchDate TEXT NULL,
   TransDate TEXT NULL,
   TransType TEXT NULL CHECK (TransType IN ('1', '3')),
@@ -19,12 +19,12 @@ CREATE TABLE tbcPunchCorrection (
   CreatedBy TEXT NOT NULL,
   CreatedAt TEXT NOT NULL DEFAULT (datetime('now', 'localtime')),
   CreatedOn TEXT NOT NULL,
-  CHECK ((Kind IN ('void', 'replace')) = (PunchId IS NOT NULL AND PunchDate IS NOT NULL)),
+  CHECK ((Kind IN ('void', 'replace')) = (HandPunchId IS NOT NULL AND PunchDate IS NOT NULL)),
   CHECK ((Kind IN ('add', 'replace')) = (TransDate IS NOT NULL AND TransType IS NOT NULL)),
   CHECK ((Kind = 'withdraw') = (WithdrawsId IS NOT NULL))
 );
 CREATE INDEX ix_tbcPunchCorrection_TransDate ON tbcPunchCorrection (TransDate);
-CREATE INDEX ix_tbcPunchCorrection_PunchId ON tbcPunchCorrection (PunchId);
+CREATE INDEX ix_tbcPunchCorrection_HandPunchId ON tbcPunchCorrection (HandPunchId);
 CREATE INDEX ix_tbcPunchCorrection_PunchDate ON tbcPunchCorrection (PunchDate);
 CREATE INDEX ix_tbcPunchCorrection_empnum ON tbcPunchCorrection (empnum);
 CREATE INDEX ix_tbcPunchCorrection_WithdrawsId ON tbcPunchCorrection (WithdrawsId);

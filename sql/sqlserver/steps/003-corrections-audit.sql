@@ -13,7 +13,7 @@ CREATE TABLE tbcPunchCorrection (
   id int IDENTITY(1, 1) PRIMARY KEY,
   Kind varchar(10) NOT NULL CHECK (Kind IN ('add', 'void', 'replace', 'withdraw')),
   empnum nvarchar(20) COLLATE Latin1_General_100_BIN2 NOT NULL,
-  PunchId int NULL,
+  HandPunchId int NULL,
   PunchDate datetime2(0) NULL,
   TransDate datetime2(0) NULL,
   TransType char(1) NULL CHECK (TransType IN ('1', '3')),
@@ -23,14 +23,14 @@ CREATE TABLE tbcPunchCorrection (
   CreatedBy nvarchar(128) NOT NULL DEFAULT SUSER_SNAME(),
   CreatedAt datetime2(0) NOT NULL DEFAULT SYSDATETIME(),
   CreatedOn nvarchar(128) NOT NULL,
-  CHECK ((Kind IN ('void', 'replace') AND PunchId IS NOT NULL AND PunchDate IS NOT NULL)
-         OR (Kind NOT IN ('void', 'replace') AND PunchId IS NULL AND PunchDate IS NULL)),
+  CHECK ((Kind IN ('void', 'replace') AND HandPunchId IS NOT NULL AND PunchDate IS NOT NULL)
+         OR (Kind NOT IN ('void', 'replace') AND HandPunchId IS NULL AND PunchDate IS NULL)),
   CHECK ((Kind IN ('add', 'replace') AND TransDate IS NOT NULL AND TransType IS NOT NULL)
          OR (Kind NOT IN ('add', 'replace') AND TransDate IS NULL AND TransType IS NULL)),
   CHECK ((Kind = 'withdraw' AND WithdrawsId IS NOT NULL) OR (Kind <> 'withdraw' AND WithdrawsId IS NULL))
 );
 CREATE INDEX ix_tbcPunchCorrection_TransDate ON tbcPunchCorrection (TransDate);
-CREATE INDEX ix_tbcPunchCorrection_PunchId ON tbcPunchCorrection (PunchId);
+CREATE INDEX ix_tbcPunchCorrection_HandPunchId ON tbcPunchCorrection (HandPunchId);
 CREATE INDEX ix_tbcPunchCorrection_PunchDate ON tbcPunchCorrection (PunchDate);
 CREATE INDEX ix_tbcPunchCorrection_empnum ON tbcPunchCorrection (empnum);
 CREATE INDEX ix_tbcPunchCorrection_WithdrawsId ON tbcPunchCorrection (WithdrawsId);

@@ -161,7 +161,7 @@ DbStatus SqlPayrollAdministration::checkNoPunchAt(const QString &empNum, const Q
     const auto raw = m_session.query(
         QStringLiteral("SELECT count(*) FROM tbcHandPunch p WHERE p.empnum = ? AND p.TransDate >= %1 "
                        "AND p.TransDate < %1 AND p.id <> ? AND NOT EXISTS (SELECT 1 FROM tbcPunchCorrection c "
-                       "WHERE c.PunchId = p.id AND %2)")
+                       "WHERE c.HandPunchId = p.id AND %2)")
             .arg(t, notWithdrawn(QStringLiteral("c"))),
         {empNum, timeText(minute), timeText(minute.addSecs(60)), voidedPunchId});
     if (!raw.ok())
@@ -193,7 +193,7 @@ DbResult<PunchRecord> SqlPayrollAdministration::punchToVoid(qint64 punchId)
     punch.transDate = naiveTime(found.value.value(0, 2));
     punch.transType = textOf(found.value.value(0, 3)).trimmed();
     const auto voided = m_session.query(
-        QStringLiteral("SELECT min(c.id) FROM tbcPunchCorrection c WHERE c.PunchId = ? AND %1")
+        QStringLiteral("SELECT min(c.id) FROM tbcPunchCorrection c WHERE c.HandPunchId = ? AND %1")
             .arg(notWithdrawn(QStringLiteral("c"))),
         {punchId});
     if (!voided.ok())
@@ -215,7 +215,7 @@ DbResult<qint64> SqlPayrollAdministration::saveCorrection(const CorrectionRecord
     const QString t = timeParameter();
     const auto saved = insertReturningId(
         QStringLiteral("tbcPunchCorrection"),
-        {QStringLiteral("Kind"), QStringLiteral("empnum"), QStringLiteral("PunchId"), QStringLiteral("PunchDate"),
+        {QStringLiteral("Kind"), QStringLiteral("empnum"), QStringLiteral("HandPunchId"), QStringLiteral("PunchDate"),
          QStringLiteral("TransDate"), QStringLiteral("TransType"), QStringLiteral("WithdrawsId"),
          QStringLiteral("Reason"), QStringLiteral("NeedsApproval"), QStringLiteral("CreatedOn")},
         {QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), t, t, QStringLiteral("?"), QStringLiteral("?"),
@@ -421,7 +421,7 @@ DbResult<QList<CorrectionRecord>> SqlPayrollAdministration::correctionsWhere(con
                                                                              const QVariantList &values)
 {
     const auto result = m_session.query(
-        QStringLiteral("SELECT c.id, c.Kind, c.empnum, c.PunchId, c.PunchDate, c.TransDate, c.TransType, "
+        QStringLiteral("SELECT c.id, c.Kind, c.empnum, c.HandPunchId, c.PunchDate, c.TransDate, c.TransType, "
                        "c.WithdrawsId, c.Reason, c.NeedsApproval, c.CreatedBy, c.CreatedAt, c.CreatedOn, "
                        "a.ApprovedBy, a.ApprovedAt, a.ApprovedOn, "
                        "(SELECT min(w.id) FROM tbcPunchCorrection w WHERE w.WithdrawsId = c.id AND %1) "
@@ -508,7 +508,7 @@ SqlPayrollAdministration::correctionsInEffect(const PunchFilter &filter)
     const QString start = timeText(filter.from.startOfDay(Qt::UTC));
     const QString end = timeText(filter.to.addDays(1).startOfDay(Qt::UTC));
     QString command =
-        QStringLiteral("SELECT c.id, c.Kind, c.empnum, c.PunchId, c.TransDate, c.TransType, c.Reason "
+        QStringLiteral("SELECT c.id, c.Kind, c.empnum, c.HandPunchId, c.TransDate, c.TransType, c.Reason "
                        "FROM tbcPunchCorrection c WHERE c.Kind <> 'withdraw' AND ((c.TransDate >= %1 AND "
                        "c.TransDate < %1) OR (c.PunchDate >= %1 AND c.PunchDate < %1)) AND %2")
             .arg(t, inEffect(QStringLiteral("c")));

@@ -159,6 +159,10 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             return employee.status;
         if (!employee.value.found)
             return DbStatus::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
+        const DbResult<DbRecordSet> previous = m_session.query(
+            QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ? AND FingerIndex = ?"), {empNum, finger});
+        if (!previous.ok())
+            return previous.status;
         const DbStatus removed =
             m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE empnum = ? AND FingerIndex = ?"), {empNum, finger})
                 .status;
@@ -172,7 +176,13 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             if (!inserted.ok())
                 return inserted;
         }
-        return DbStatus::success();
+        // The audit trail keeps how many impressions, never the templates themselves.
+        const int before = previous.value.value(0, 0).toInt();
+        return writeAudit(QStringLiteral("finger register"), QStringLiteral("%1 finger %2").arg(empNum).arg(finger),
+                          empNum,
+                          before > 0 ? QJsonObject{{QStringLiteral("finger"), finger}, {QStringLiteral("impressions"), before}}
+                                     : QJsonObject(),
+                          {{QStringLiteral("finger"), finger}, {QStringLiteral("impressions"), int(records.size())}});
     });
 }
 
@@ -188,7 +198,15 @@ DbResult<int> SqlPayrollAdministration::removeFingers(const QString &empNum, int
         if (!counted.ok())
             return counted.status;
         removed = counted.value.value(0, 0).toInt();
-        return m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE ") + where, {empNum, finger}).status;
+        const DbStatus deleted =
+            m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE ") + where, {empNum, finger}).status;
+        if (!deleted.ok() || removed == 0)
+            return deleted;
+        return writeAudit(QStringLiteral("finger remove"),
+                          finger == 0 ? empNum : QStringLiteral("%1 finger %2").arg(empNum).arg(finger), empNum,
+                          {{QStringLiteral("finger"), finger == 0 ? QJsonValue(QStringLiteral("all")) : QJsonValue(finger)},
+                           {QStringLiteral("impressions"), removed}},
+                          {});
     });
     if (!status.ok())
         return DbResult<int>::failure(status.description());

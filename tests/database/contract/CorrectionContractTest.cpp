@@ -2,7 +2,6 @@
 // the embedded file and on PostgreSQL (when a server is given): the punches read with the
 // corrections in effect, the refusals that write nothing, and the audit entry written with its change.
 #include "database/admin/SqlPayrollAdministration.h"
-#include "database/contract/CorrectionTables.h"
 #include "database/contract/PayrollUnderTest.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +45,12 @@ protected:
         PayrollUnderTest *backend = CorrectionBackends::get(kind, &why);
         if (!backend)
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(backend->reset().ok());
+        const DbStatus reset = backend->reset();
+        ASSERT_TRUE(reset.ok()) << reset.description().toStdString();
         auto opened = backend->open(QStringLiteral("desk-01"));
         ASSERT_TRUE(opened.ok()) << opened.status.description().toStdString();
         session = std::move(opened.value);
         embedded = kind == QLatin1String("embedded");
-        const DbStatus tables = CorrectionTables::prepare(*session, embedded);
-        ASSERT_TRUE(tables.ok()) << tables.description().toStdString();
         admin = std::make_unique<SqlPayrollAdministration>(
             *session, embedded ? DatabaseSettings::Kind::Embedded : DatabaseSettings::Kind::PostgreSql);
         EmployeeRecord ana;
@@ -82,14 +80,19 @@ protected:
              {QString::fromLatin1(when), QString::fromLatin1(type)});
         return session->query(QStringLiteral("SELECT max(id) FROM tbcHandPunch"), {}).value.value(0, 0).toLongLong();
     }
-    // Whether the correction is in effect, as listed.
-    bool inEffect(qint64 id)
+    // The day's punches as the time sheet reads them: "08:00 IN", "17:00 OUT*" (* added by a correction).
+    QStringList timeSheetDay(const char *day = "2026-03-02")
     {
-        for (const CorrectionRecord &c : admin->listCorrections({}).value)
-            if (c.id == id)
-                return c.inEffect();
-        ADD_FAILURE() << "no correction " << id;
-        return false;
+        PunchFilter filter;
+        filter.from = filter.to = QDate::fromString(QString::fromLatin1(day), Qt::ISODate);
+        QStringList punches;
+        const DbStatus read = admin->forEachPunchTime(filter, [&](const PunchTime &p) {
+            punches << p.transDate.toString(QStringLiteral("HH:mm")) + (p.timeIn ? QStringLiteral(" IN") : QStringLiteral(" OUT"))
+                           + (p.correctionId ? QStringLiteral("*") : QString());
+            return true;
+        });
+        EXPECT_TRUE(read.ok()) << read.description().toStdString();
+        return punches;
     }
     int corrections() { return count(QStringLiteral("SELECT count(*) FROM tbcPunchCorrection")); }
     int auditEntries() { return count(QStringLiteral("SELECT count(*) FROM tbcAuditEntry")); }
@@ -102,10 +105,26 @@ protected:
 TEST_P(CorrectionContract, TheForgottenOutIsAddedAndReadWithItsReasonAndAuditEntry)
 {
     punch("2026-03-02 08:01:10", "1");
+    EXPECT_EQ(timeSheetDay(), QStringList{"08:01 IN"});
+
     const auto added = admin->addPunch(QStringLiteral("10201"), naive("2026-03-02 17:05"), false,
                                        QStringLiteral("forgot to punch out"));
     ASSERT_TRUE(added.ok()) << added.status.description().toStdString();
+    EXPECT_EQ(timeSheetDay(), (QStringList{"08:01 IN", "17:05 OUT*"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tbcHandPunch")), 1) << "the kiosk's punches stay as they are";
+
+    PunchFilter filter;
+    filter.from = filter.to = QDate(2026, 3, 2);
+    QString reason, lastName;
+    admin->forEachPunchTime(filter, [&](const PunchTime &p) {
+        if (p.correctionId == added.value) {
+            reason = p.correctionReason;
+            lastName = p.lastName;
+        }
+        return true;
+    });
+    EXPECT_EQ(reason, QStringLiteral("forgot to punch out"));
+    EXPECT_EQ(lastName, QStringLiteral("Cruz"));
 
     const auto who = admin->currentUser();
     ASSERT_TRUE(who.ok());
@@ -140,10 +159,10 @@ TEST_P(CorrectionContract, AVoidLeavesThePunchOutUntilItIsWithdrawn)
 
     const auto voided = admin->voidPunch(twice, QStringLiteral("pressed twice"));
     ASSERT_TRUE(voided.ok()) << voided.status.description().toStdString();
-    EXPECT_TRUE(inEffect(voided.value));
+    EXPECT_EQ(timeSheetDay(), (QStringList{"08:00 IN", "17:00 OUT"}));
 
     ASSERT_TRUE(admin->withdrawCorrection(voided.value, QStringLiteral("it was a second entry")).ok());
-    EXPECT_FALSE(inEffect(voided.value));
+    EXPECT_EQ(timeSheetDay(), (QStringList{"08:00 IN", "08:02 IN", "17:00 OUT"}));
     EXPECT_EQ(corrections(), 2) << "a withdrawal is a correction of its own; nothing is deleted";
     const auto listed = admin->listCorrections({});
     ASSERT_EQ(listed.value.size(), 2);
@@ -154,12 +173,8 @@ TEST_P(CorrectionContract, AVoidLeavesThePunchOutUntilItIsWithdrawn)
 TEST_P(CorrectionContract, AReplaceVoidsThePunchAndAddsItsRightTime)
 {
     const qint64 wrong = punch("2026-03-02 07:58:00", "3");
-    const auto replaced = admin->replacePunch(wrong, naive("2026-03-02 07:58"), true, QStringLiteral("pressed OUT for IN"));
-    ASSERT_TRUE(replaced.ok());
-    const CorrectionRecord c = admin->listCorrections({}).value.value(0);
-    EXPECT_EQ(c.punchId, wrong);
-    EXPECT_EQ(c.transDate, naive("2026-03-02 07:58"));
-    EXPECT_TRUE(c.timeIn);
+    ASSERT_TRUE(admin->replacePunch(wrong, naive("2026-03-02 07:58"), true, QStringLiteral("pressed OUT for IN")).ok());
+    EXPECT_EQ(timeSheetDay(), QStringList{"07:58 IN*"});
 }
 
 TEST_P(CorrectionContract, RefusedCorrectionsWriteNothing)
@@ -245,7 +260,7 @@ TEST_P(CorrectionContract, ApprovalIsNeededFromAnotherPersonOnceTurnedOn)
     punch("2026-03-02 08:00:00", "1");
     const auto added = admin->addPunch("10201", naive("2026-03-02 17:00"), false, QStringLiteral("forgot"));
     ASSERT_TRUE(added.ok());
-    EXPECT_FALSE(inEffect(added.value)) << "not in effect before approval";
+    EXPECT_EQ(timeSheetDay(), QStringList{"08:00 IN"}) << "not in effect before approval";
     CorrectionFilter pending;
     pending.pendingOnly = true;
     EXPECT_EQ(admin->listCorrections(pending).value.size(), 1);
@@ -260,7 +275,7 @@ TEST_P(CorrectionContract, ApprovalIsNeededFromAnotherPersonOnceTurnedOn)
     SqlPayrollAdministration supervisor(*session, DatabaseSettings::Kind::Embedded);
     supervisor.setFileUserName(QStringLiteral("supervisor-on-desk-02"));
     ASSERT_TRUE(supervisor.approveCorrection(added.value).ok());
-    EXPECT_TRUE(inEffect(added.value));
+    EXPECT_EQ(timeSheetDay(), (QStringList{"08:00 IN", "17:00 OUT*"}));
     EXPECT_FALSE(supervisor.approveCorrection(added.value).ok()) << "approved already";
     const auto listed = admin->listCorrections({});
     EXPECT_EQ(listed.value.first().approvedBy, QStringLiteral("supervisor-on-desk-02"));

@@ -3,7 +3,6 @@
 // it may not do; nobody but the owner changes or removes an audit entry.
 #include "database/ControlCode.h"
 #include "database/admin/SqlPayrollAdministration.h"
-#include "database/contract/CorrectionTables.h"
 #include "database/contract/PayrollUnderTest.h"
 #include "database/server/ServerConnection.h"
 #include "database/server/ServerSchema.h"
@@ -39,9 +38,8 @@ protected:
         created = true;
         owner = connect(database, server.user, server.password);
         ASSERT_TRUE(owner);
-        ASSERT_TRUE(ServerSchema::install(*owner, ServerSchema::postgreSqlStatements()).ok());
-        const DbStatus tables = CorrectionTables::prepare(*owner, false);
-        ASSERT_TRUE(tables.ok()) << tables.description().toStdString();
+        const DbStatus installed = ServerSchema::installNew(*owner, QStringLiteral("test"));
+        ASSERT_TRUE(installed.ok()) << installed.description().toStdString();
         QFile roles(QStringLiteral(DTR_SQL_DIR "/postgresql/roles.sql"));
         ASSERT_TRUE(roles.open(QIODevice::ReadOnly));
         for (const QString &statement : ServerSchema::splitStatements(QString::fromUtf8(roles.readAll()))) {

@@ -1,7 +1,6 @@
 // dtr-admin's correction, period and audit commands on a real embedded file: what each prints,
 // and the clear refusal (exit 1, nothing written) or usage error (exit 2) of bad input.
 #include "database/admin/SqlPayrollAdministration.h"
-#include "database/contract/CorrectionTables.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "dtr-admin/CorrectionCommands.h"
 
@@ -18,7 +17,6 @@ TEST(CorrectionCommands, CorrectLockAndAuditFromTheCommandLine)
     ASSERT_TRUE(EmbeddedConnection::create(path, QStringLiteral("desk-01")).ok());
     auto session = EmbeddedConnection::open(path, QStringLiteral("desk-01"));
     ASSERT_TRUE(session.ok());
-    ASSERT_TRUE(CorrectionTables::prepare(*session.value, true).ok());
     SqlPayrollAdministration admin(*session.value, DatabaseSettings::Kind::Embedded);
     EmployeeRecord ana;
     ana.empNum = QStringLiteral("10201");
