@@ -3,6 +3,7 @@
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/ScheduleCommands.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
@@ -49,6 +50,7 @@ void printUsage(FILE *to)
     std::fputs("On the file and on a server:\n", to);
     std::fputs(FingerCommands::kUsage, to);
     std::fputs(CorrectionCommands::usage(), to);
+    std::fputs(ScheduleCommands::usage(), to);
     std::fputs(SchemaCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
@@ -157,6 +159,11 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
         const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
         return code == 2 ? usage() : code;
     }
+    if (ScheduleCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = ScheduleCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
         const int office = OfficeCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -259,6 +266,11 @@ int main(int argc, char *argv[])
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
+    if (ScheduleCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = ScheduleCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
         return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
