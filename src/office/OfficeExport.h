@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 
+#include <QHash>
 #include <QIODevice>
 #include <functional>
 
@@ -22,6 +23,7 @@ struct SheetTitle
     QString company;
     QDate from;
     QDate to;
+    QHash<QString, QString> departmentNames; // by code: a department is shown by its name
 };
 
 // Header row of the punches CSV and of the time sheet CSV.

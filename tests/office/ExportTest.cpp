@@ -141,8 +141,8 @@ TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine
     ASSERT_TRUE(sheet.ok());
     const QString path = file.dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
-                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), week.from,
-                                                                         week.to}, out);
+                    return OfficeExport::writeTimeSheetPdf(
+                        sheet.value, {QStringLiteral("Acme Foods"), week.from, week.to, {{"ACC", "Accounting"}}}, out);
                 }).ok());
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
     auto page = [&](int number) {
@@ -158,7 +158,7 @@ TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine
     EXPECT_FALSE(first.contains(QStringLiteral("Ben")));
     // The employee without punches is named as the masters have them.
     const QString third = page(3);
-    for (const char *text : {"10203", "Reyes, Lita", "ACC", "0 day(s) worked; 5 absent"})
+    for (const char *text : {"10203", "Reyes, Lita", "Accounting (ACC)", "0 day(s) worked; 5 absent", "absent"})
         EXPECT_TRUE(third.contains(QString::fromUtf8(text))) << text << " not in:\n" << third.toStdString();
     EXPECT_FALSE(third.contains(QStringLiteral("not in the masters")));
 }
