@@ -23,7 +23,6 @@ struct SheetTitle
     QString company;
     QDate from;
     QDate to;
-    QHash<QString, QString> departmentNames; // by code: a department is shown by its name
 };
 
 // Header row of the punches CSV and of the time sheet CSV.
@@ -62,8 +61,9 @@ DbStatus writeSummaryCsv(const QList<TimeSheetEmployee> &sheet, QDate from, QDat
                          const CsvOptions &options = {});
 // One page per employee (more when the days do not fit) with a signature line; fails on a write error
 // or when cancelled.
+// departmentNames (by code): a department is shown by its name.
 DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTitle &title, QIODevice &out,
-                           const Progress &progress = {});
+                           const Progress &progress = {}, const QHash<QString, QString> &departmentNames = {});
 // Runs write on a new file at path, moved into place only when write succeeds.
 DbStatus toFile(const QString &path, const std::function<DbStatus(QIODevice &)> &write);
 

@@ -39,7 +39,8 @@ QString nameOf(const TimeSheetEmployee &e)
 }
 
 // employee is null for a sheet without anyone on it.
-int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *employee, bool continued)
+int drawHeader(QPainter &p, const SheetTitle &title, const QHash<QString, QString> &departmentNames,
+               const TimeSheetEmployee *employee, bool continued)
 {
     int y = kTop;
     QFont font = p.font();
@@ -57,7 +58,7 @@ int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *em
     y += 16;
     if (employee) {
         const TimeSheetEmployee &e = *employee;
-        const QString departmentName = title.departmentNames.value(e.departmentCode.trimmed());
+        const QString departmentName = departmentNames.value(e.departmentCode.trimmed());
         const QString department = departmentName.isEmpty()
                                        ? e.departmentCode
                                        : QStringLiteral("%1 (%2)").arg(departmentName, e.departmentCode.trimmed());
@@ -82,7 +83,7 @@ int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *em
 } // namespace
 
 DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTitle &title, QIODevice &out,
-                           const Progress &progress)
+                           const Progress &progress, const QHash<QString, QString> &departmentNames)
 {
     QPdfWriter writer(&out);
     writer.setResolution(72);
@@ -101,11 +102,11 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         const TimeSheetEmployee &e = sheet.at(i);
         if (i > 0)
             writer.newPage();
-        int y = drawHeader(painter, title, &e, false);
+        int y = drawHeader(painter, title, departmentNames, &e, false);
         for (const TimeSheetDay &day : e.days) {
             if (y > kBottom - kSignatureSpace) {
                 writer.newPage();
-                y = drawHeader(painter, title, &e, true);
+                y = drawHeader(painter, title, departmentNames, &e, true);
             }
             // An OUT on another day than its IN (a night shift) shows its date.
             auto clock = [&](const QDateTime &t) {
@@ -160,7 +161,7 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         }
     }
     if (sheet.isEmpty()) {
-        drawHeader(painter, title, nullptr, false);
+        drawHeader(painter, title, departmentNames, nullptr, false);
         painter.drawText(kLeft, kTop + 100, QStringLiteral("No employee in this selection."));
     }
     if (!painter.end())

@@ -141,8 +141,8 @@ TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine
     ASSERT_TRUE(sheet.ok());
     const QString path = file.dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
-                    return OfficeExport::writeTimeSheetPdf(
-                        sheet.value, {QStringLiteral("Acme Foods"), week.from, week.to, {{"ACC", "Accounting"}}}, out);
+                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), week.from, week.to},
+                                                           out, {}, {{QStringLiteral("ACC"), QStringLiteral("Accounting")}});
                 }).ok());
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
     auto page = [&](int number) {

@@ -296,20 +296,21 @@ private:
         const auto sheet = OfficeExport::timeSheet(m_admin, filter, {}, site, zone);
         if (!sheet.ok())
             return done(sheet.status);
-        OfficeExport::SheetTitle title{company, filter.from, filter.to, {}};
+        QHash<QString, QString> departmentNames;
         if (format == QLatin1String("pdf")) {
             const auto departments = m_admin.listDepartments();
             if (!departments.ok())
                 return done(departments.status);
             for (const DepartmentRecord &d : departments.value)
-                title.departmentNames.insert(d.code.trimmed(), d.description.trimmed());
+                departmentNames.insert(d.code.trimmed(), d.description.trimmed());
         }
         return done(OfficeExport::toFile(output, [&](QIODevice &file) {
             if (summary)
                 return OfficeExport::writeSummaryCsv(sheet.value, filter.from, filter.to, file, csv);
             if (format == QLatin1String("csv"))
                 return OfficeExport::writeTimeSheetCsv(sheet.value, file, csv);
-            return OfficeExport::writeTimeSheetPdf(sheet.value, title, file);
+            return OfficeExport::writeTimeSheetPdf(sheet.value, {company, filter.from, filter.to}, file, {},
+                                                   departmentNames);
         }));
     }
 
