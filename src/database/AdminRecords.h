@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include "office/rules/Holiday.h"
+#include "office/rules/ScheduleAssignment.h"
+
 // The rows the EDP office reads and writes through PayrollAdministration.
 
 // One employee of the masters. A null QString is NULL in the database.
@@ -182,4 +185,18 @@ struct AuditFilter
     QString empNum;
     QString who;
     int limit = 1000;
+};
+
+// An employee's own work week for a range of dates, with its number.
+struct ScheduleAssignmentRecord
+{
+    qint64 id = 0;
+    ScheduleAssignment assignment;
+};
+
+// A holiday of the calendar, with its number.
+struct HolidayRecord
+{
+    qint64 id = 0;
+    Holiday holiday;
 };

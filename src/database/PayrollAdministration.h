@@ -3,9 +3,13 @@
 #include "database/AdminRecords.h"
 #include "database/DbRecordSet.h"
 #include "database/DbStatus.h"
+#include "office/rules/RoundingPolicy.h"
+#include "office/rules/Shift.h"
+#include "office/rules/WorkWeek.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -163,4 +167,38 @@ public:
     // Who this session's changes are recorded as: the server login, or on the embedded file the
     // operating-system user. Fails with the database's text.
     virtual DbResult<QString> currentUser() = 0;
+
+    // ---- Schedules, calendar, rounding ----
+    // Each change is one transaction with its audit entry; a refused change writes nothing and
+    // says why (or gives the database's text).
+
+    // Every shift, by code.
+    virtual DbResult<QList<Shift>> listShifts() = 0;
+    // Adds the shift or replaces the one of its code; fails on a shift that cannot be worked
+    // (zero length, a break not shorter than the shift: Shift::problem()).
+    virtual DbStatus saveShift(const Shift &shift) = 0;
+    // Fails for an unknown shift or one a work week or an assignment names.
+    virtual DbStatus removeShift(const QString &code) = 0;
+    // Every department's work week, by department code.
+    virtual DbResult<QHash<QString, WorkWeek>> listDepartmentWeeks() = 0;
+    // Sets a department's week (a week without any shift removes it); fails for an unknown shift.
+    virtual DbStatus setDepartmentWeek(const QString &departmentCode, const WorkWeek &week) = 0;
+    // One employee's assignments (every employee's for an empty number), by employee and date.
+    virtual DbResult<QList<ScheduleAssignmentRecord>> listAssignments(const QString &empNum) = 0;
+    // Fails for an unknown employee or shift, a period that ends before it starts, or one
+    // overlapping another assignment of the employee. Returns its number.
+    virtual DbResult<qint64> addAssignment(const ScheduleAssignment &assignment) = 0;
+    virtual DbStatus removeAssignment(qint64 id) = 0;
+    // The holiday kinds a site has named, by name.
+    virtual DbResult<QStringList> listHolidayKinds() = 0;
+    virtual DbStatus addHolidayKind(const QString &name) = 0;
+    // The holidays of the period, by date (every holiday for an invalid period).
+    virtual DbResult<QList<HolidayRecord>> listHolidays(const QDate &from, const QDate &to) = 0;
+    // Fails for an unknown kind or a second holiday on that date for the same site (or for
+    // everyone). Returns its number.
+    virtual DbResult<qint64> addHoliday(const Holiday &holiday) = 0;
+    virtual DbStatus removeHoliday(qint64 id) = 0;
+    virtual DbResult<RoundingPolicy> roundingPolicy() = 0;
+    // Fails on a policy that cannot be kept (RoundingPolicy::problem()).
+    virtual DbStatus setRoundingPolicy(const RoundingPolicy &policy) = 0;
 };

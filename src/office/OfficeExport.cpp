@@ -2,6 +2,7 @@
 
 #include "office/CsvCell.h"
 #include "office/ExportFile.h"
+#include "office/TimeSheetResults.h"
 
 namespace OfficeExport {
 
@@ -81,7 +82,20 @@ QStringList timeSheetColumns()
     return {QStringLiteral("empnum"),  QStringLiteral("Lastname"), QStringLiteral("Firstname"),
             QStringLiteral("DepartmentCode"), QStringLiteral("Date"), QStringLiteral("FirstIn"),
             QStringLiteral("LastOut"), QStringLiteral("Minutes"),  QStringLiteral("Hours"),
-            QStringLiteral("Flag"), QStringLiteral("Corrected")};
+            QStringLiteral("Flag"), QStringLiteral("Kind"), QStringLiteral("Shift"), QStringLiteral("Holiday"),
+            QStringLiteral("Scheduled"), QStringLiteral("Worked"), QStringLiteral("Regular"), QStringLiteral("Late"),
+            QStringLiteral("Undertime"), QStringLiteral("Overtime"), QStringLiteral("Night"), QStringLiteral("Break"),
+            QStringLiteral("Schedule"), QStringLiteral("Corrected")};
+}
+
+QStringList summaryColumns()
+{
+    return {QStringLiteral("empnum"), QStringLiteral("Lastname"), QStringLiteral("Firstname"),
+            QStringLiteral("DepartmentCode"), QStringLiteral("From"), QStringLiteral("To"),
+            QStringLiteral("WorkingDays"), QStringLiteral("RestDays"), QStringLiteral("Holidays"),
+            QStringLiteral("AbsentDays"), QStringLiteral("IncompleteDays"), QStringLiteral("Scheduled"),
+            QStringLiteral("Worked"), QStringLiteral("Regular"), QStringLiteral("Late"), QStringLiteral("Undertime"),
+            QStringLiteral("Overtime"), QStringLiteral("Night"), QStringLiteral("Break"), QStringLiteral("Schedule")};
 }
 
 QString hoursText(qint64 minutes)
@@ -129,7 +143,7 @@ DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter
 }
 
 DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const PunchFilter &filter,
-                                             const Progress &progress)
+                                             const Progress &progress, const QString &siteCode, const QTimeZone &zone)
 {
     using Result = DbResult<QList<TimeSheetEmployee>>;
     // Checked here, as given: the punches are read for a wider period (a day on either side).
@@ -161,21 +175,65 @@ DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const
     if (!empNum.isEmpty() && sheet.isEmpty())
         return Result::failure(
             QStringLiteral("Employee %1 is not in the masters and has no punch in this period.").arg(empNum));
+    const auto rules = TimeSheetResults::load(admin, filter.from, filter.to, siteCode, zone);
+    if (!rules.ok())
+        return Result::failure(rules.status.description());
+    TimeSheetResults::apply(sheet, rules.value);
     return {std::move(sheet), DbStatus::success()};
 }
 
-DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out)
+DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out, const CsvOptions &options)
 {
-    QString buffer = csvRecord(timeSheetColumns());
+    const QChar sep = options.separator;
+    QString buffer = options.byteOrderMark ? QString(QChar(0xFEFF)) : QString();
+    buffer += csvRecord(timeSheetColumns(), sep);
+    auto number = [](qint64 value) { return QString::number(value); };
     for (const TimeSheetEmployee &e : sheet) {
-        for (const TimeSheetDay &day : e.days)
-            appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(day.date),
-                                     timeText(day.firstIn), timeText(day.lastOut), QString::number(day.minutes),
-                                     hoursText(day.minutes), TimeSheetBuilder::flagText(day.flag),
-                                     day.corrections.join(QLatin1String("; "))});
-        appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, u"TOTAL", QStringView(),
-                                 QStringView(), QString::number(e.totalMinutes), hoursText(e.totalMinutes),
-                                 totalNote(e), QStringView()});
+        for (const TimeSheetDay &day : e.days) {
+            const DayResult &r = day.result;
+            appendCsvRecord(buffer,
+                            {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(day.date),
+                             timeText(day.firstIn), timeText(day.lastOut), number(day.minutes), hoursText(day.minutes),
+                             TimeSheetBuilder::flagText(day.flag), DayResult::kindText(r.kind), r.shiftCode,
+                             r.holidayKind, number(r.scheduled), number(r.worked), number(r.regular), number(r.late),
+                             number(r.undertime), number(r.overtime), number(r.night), number(r.breakDeducted),
+                             r.noSchedule ? QStringLiteral("none") : QString(),
+                             day.corrections.join(QLatin1String("; "))},
+                            sep);
+        }
+        const DayTotals &t = e.totals;
+        appendCsvRecord(buffer,
+                        {e.empNum, e.lastName, e.firstName, e.departmentCode, u"TOTAL", QStringView(), QStringView(),
+                         number(e.totalMinutes), hoursText(e.totalMinutes), totalNote(e), QStringView(), QStringView(),
+                         QStringView(), number(t.scheduled), number(t.worked), number(t.regular), number(t.late),
+                         number(t.undertime), number(t.overtime), number(t.night), number(t.breakDeducted),
+                         t.noSchedule ? QStringLiteral("none") : QString(), QStringView()},
+                        sep);
+        if (buffer.size() > 1 << 20) {
+            const DbStatus written = flush(out, buffer);
+            if (!written.ok())
+                return written;
+        }
+    }
+    return flush(out, buffer);
+}
+
+DbStatus writeSummaryCsv(const QList<TimeSheetEmployee> &sheet, QDate from, QDate to, QIODevice &out,
+                         const CsvOptions &options)
+{
+    const QChar sep = options.separator;
+    QString buffer = options.byteOrderMark ? QString(QChar(0xFEFF)) : QString();
+    buffer += csvRecord(summaryColumns(), sep);
+    auto number = [](qint64 value) { return QString::number(value); };
+    for (const TimeSheetEmployee &e : sheet) {
+        const DayTotals &t = e.totals;
+        appendCsvRecord(buffer,
+                        {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(from), dateText(to),
+                         number(t.workingDays), number(t.restDays), number(t.holidays), number(t.absentDays),
+                         number(t.incompleteDays), number(t.scheduled), number(t.worked), number(t.regular),
+                         number(t.late), number(t.undertime), number(t.overtime), number(t.night),
+                         number(t.breakDeducted), t.noSchedule ? QStringLiteral("none") : QString()},
+                        sep);
         if (buffer.size() > 1 << 20) {
             const DbStatus written = flush(out, buffer);
             if (!written.ok())

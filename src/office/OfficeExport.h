@@ -3,6 +3,9 @@
 #include "database/PayrollAdministration.h"
 #include "office/TimeSheet.h"
 
+#include <QTimeZone>
+
+#include <QHash>
 #include <QIODevice>
 #include <functional>
 
@@ -36,14 +39,31 @@ constexpr qint64 kLongestTimeSheetDays = 366;
 // selects, and anyone else with a punch in the period. Fails on a bad period (its dates as given),
 // an employee number that is neither in the masters nor on a punch of the period, or like
 // writePunchesCsv.
+// Each day carries its result (schedules, calendar and rounding as the database keeps them, in
+// zone; siteCode picks the site's own holidays).
 DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const PunchFilter &filter,
-                                             const Progress &progress = {});
-// One row per day (its minutes and hours) and one "TOTAL" row per employee; fails on a write error.
-DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out);
+                                             const Progress &progress = {}, const QString &siteCode = QString(),
+                                             const QTimeZone &zone = QTimeZone::systemTimeZone());
+// How a CSV is written for the spreadsheet that reads it: its separator, and a UTF-8
+// byte-order mark first for programs that need one to read UTF-8.
+struct CsvOptions
+{
+    QChar separator = QLatin1Char(',');
+    bool byteOrderMark = false;
+};
+// One row per day (its minutes and hours, its result) and one "TOTAL" row per employee (the sums);
+// fails on a write error.
+DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out, const CsvOptions &options = {});
+// One row per employee: the period's totals of each figure and the count of each kind of day, for
+// payroll imports; fails on a write error.
+QStringList summaryColumns();
+DbStatus writeSummaryCsv(const QList<TimeSheetEmployee> &sheet, QDate from, QDate to, QIODevice &out,
+                         const CsvOptions &options = {});
 // One page per employee (more when the days do not fit) with a signature line; fails on a write error
 // or when cancelled.
+// departmentNames (by code): a department is shown by its name.
 DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTitle &title, QIODevice &out,
-                           const Progress &progress = {});
+                           const Progress &progress = {}, const QHash<QString, QString> &departmentNames = {});
 // Runs write on a new file at path, moved into place only when write succeeds.
 DbStatus toFile(const QString &path, const std::function<DbStatus(QIODevice &)> &write);
 

@@ -78,17 +78,22 @@ void TimeSheetBuilder::add(const PunchTime &punch)
                                                              .arg(punch.correctionReason.trimmed());
     if (punch.timeIn) {
         // A second IN on the day of the open day changes nothing: the first IN counts.
-        if (state.open.active && state.open.day.date == t.date())
+        if (state.open.active && state.open.day.date == t.date()) {
+            state.open.day.punches << DayPunch{t, true};
+            if (!correction.isEmpty())
+                state.open.day.corrections << correction;
             return;
+        }
         close(state);
         state.open.active = true;
-        state.open.day = TimeSheetDay{t.date(), t, {}, 0, TimeSheetDay::Flag::None, {}};
+        state.open.day = TimeSheetDay{t.date(), t, {}, 0, TimeSheetDay::Flag::None, {}, {DayPunch{t, true}}, {}};
         if (!correction.isEmpty())
             state.open.day.corrections << correction;
         return;
     }
     if (state.open.active && state.open.day.firstIn.secsTo(t) <= kLongestShiftSeconds) {
         state.open.day.lastOut = t; // the last OUT counts
+        state.open.day.punches << DayPunch{t, false};
         if (!correction.isEmpty())
             state.open.day.corrections << correction;
         return;
@@ -98,12 +103,13 @@ void TimeSheetBuilder::add(const PunchTime &punch)
     QList<TimeSheetDay> &days = state.employee.days;
     if (!days.isEmpty() && days.last().flag == TimeSheetDay::Flag::NoIn && days.last().date == t.date()) {
         days.last().lastOut = t;
+        days.last().punches << DayPunch{t, false};
         if (!correction.isEmpty())
             days.last().corrections << correction;
         return;
     }
     keep(state, TimeSheetDay{t.date(), {}, t, 0, TimeSheetDay::Flag::NoIn,
-                             correction.isEmpty() ? QStringList() : QStringList{correction}});
+                             correction.isEmpty() ? QStringList() : QStringList{correction}, {DayPunch{t, false}}, {}});
 }
 
 QList<TimeSheetEmployee> TimeSheetBuilder::finish()
@@ -150,7 +156,7 @@ void TimeSheetBuilder::markAbsences(TimeSheetEmployee &employee) const
             present = true;
         }
         if (!present) {
-            all << TimeSheetDay{date, {}, {}, 0, TimeSheetDay::Flag::Absent, {}};
+            all << TimeSheetDay{date, {}, {}, 0, TimeSheetDay::Flag::Absent, {}, {}, {}};
             ++employee.absentDays;
         }
     }

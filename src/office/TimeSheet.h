@@ -1,6 +1,8 @@
 #pragma once
 
 #include "database/AdminRecords.h"
+#include "office/rules/DayPunch.h"
+#include "office/rules/DayResult.h"
 
 #include <QHash>
 #include <QList>
@@ -22,6 +24,17 @@ struct TimeSheetDay
     // The corrections that gave this day a punch ("correction 7: forgot to punch out"), in the
     // order their punches came; empty for a day of the kiosk's punches only.
     QStringList corrections;
+    QList<DayPunch> punches; // every punch of the day in time order, for its result
+    DayResult result;        // the payroll's figures (TimeSheetResults::apply)
+};
+
+// An employee's day results added up over the period.
+struct DayTotals
+{
+    qint64 scheduled = 0, worked = 0, regular = 0, late = 0, undertime = 0, overtime = 0, night = 0,
+           breakDeducted = 0;
+    int workingDays = 0, restDays = 0, holidays = 0, absentDays = 0, incompleteDays = 0;
+    bool noSchedule = false; // some date had no schedule
 };
 
 struct TimeSheetEmployee
@@ -34,6 +47,7 @@ struct TimeSheetEmployee
     qint64 totalMinutes = 0;  // the sum of the days' minutes
     int flaggedDays = 0;      // NO OUT and NO IN days
     int absentDays = 0;       // dates without a day
+    DayTotals totals;         // of the days' results
 
     int workedDays() const { return int(days.size()) - flaggedDays - absentDays; }
 };

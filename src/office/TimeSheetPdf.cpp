@@ -24,8 +24,11 @@ struct Column
     const char *title;
     int x;
 };
-const Column kColumns[] = {{"Date", kLeft},         {"Day", kLeft + 75},      {"First IN", kLeft + 115},
-                           {"Last OUT", kLeft + 235}, {"Hours", kLeft + 355}, {"Note", kLeft + 410}};
+// Hours is the time from first IN to last OUT; the day result's figures follow as H:MM.
+const Column kColumns[] = {{"Date", kLeft},          {"Day", kLeft + 55},        {"First IN", kLeft + 78},
+                           {"Last OUT", kLeft + 128}, {"Hours", kLeft + 188},   {"Kind", kLeft + 218},
+                           {"Worked", kLeft + 270},   {"Late", kLeft + 308},    {"Under", kLeft + 334},
+                           {"OT", kLeft + 364},       {"Night", kLeft + 390},   {"Note", kLeft + 422}};
 
 QString nameOf(const TimeSheetEmployee &e)
 {
@@ -36,7 +39,8 @@ QString nameOf(const TimeSheetEmployee &e)
 }
 
 // employee is null for a sheet without anyone on it.
-int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *employee, bool continued)
+int drawHeader(QPainter &p, const SheetTitle &title, const QHash<QString, QString> &departmentNames,
+               const TimeSheetEmployee *employee, bool continued)
 {
     int y = kTop;
     QFont font = p.font();
@@ -54,14 +58,19 @@ int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *em
     y += 16;
     if (employee) {
         const TimeSheetEmployee &e = *employee;
+        const QString departmentName = departmentNames.value(e.departmentCode.trimmed());
+        const QString department = departmentName.isEmpty()
+                                       ? e.departmentCode
+                                       : QStringLiteral("%1 (%2)").arg(departmentName, e.departmentCode.trimmed());
         p.drawText(kLeft, y, QStringLiteral("Employee: %1  %2%3%4")
                                  .arg(e.empNum, nameOf(e),
-                                      e.departmentCode.isEmpty() ? QString()
-                                                                 : QStringLiteral("  Department: ") + e.departmentCode,
+                                      e.departmentCode.isEmpty() ? QString() : QStringLiteral("  Department: ") + department,
                                       continued ? QStringLiteral("  (continued)") : QString()));
     }
     y += 24;
     font.setBold(true);
+    p.setFont(font);
+    font.setPointSize(8);
     p.setFont(font);
     for (const Column &c : kColumns)
         p.drawText(c.x, y, QString::fromLatin1(c.title));
@@ -74,7 +83,7 @@ int drawHeader(QPainter &p, const SheetTitle &title, const TimeSheetEmployee *em
 } // namespace
 
 DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTitle &title, QIODevice &out,
-                           const Progress &progress)
+                           const Progress &progress, const QHash<QString, QString> &departmentNames)
 {
     QPdfWriter writer(&out);
     writer.setResolution(72);
@@ -93,13 +102,13 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         const TimeSheetEmployee &e = sheet.at(i);
         if (i > 0)
             writer.newPage();
-        int y = drawHeader(painter, title, &e, false);
+        int y = drawHeader(painter, title, departmentNames, &e, false);
         // A corrected day carries a mark; the footnotes under the totals give the reasons.
         QStringList footnotes;
         for (const TimeSheetDay &day : e.days) {
             if (y > kBottom - kSignatureSpace) {
                 writer.newPage();
-                y = drawHeader(painter, title, &e, true);
+                y = drawHeader(painter, title, departmentNames, &e, true);
             }
             // An OUT on another day than its IN (a night shift) shows its date.
             auto clock = [&](const QDateTime &t) {
@@ -110,14 +119,25 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
             painter.drawText(kColumns[2].x, y, clock(day.firstIn));
             painter.drawText(kColumns[3].x, y, clock(day.lastOut));
             painter.drawText(kColumns[4].x, y, day.flag == TimeSheetDay::Flag::None ? hoursText(day.minutes) : QString());
-            QString flag = TimeSheetBuilder::flagText(day.flag);
+            const DayResult &r = day.result;
+            auto figure = [](int minutes) { return minutes > 0 ? hoursText(minutes) : QString(); };
+            painter.drawText(kColumns[5].x, y, DayResult::kindText(r.kind));
+            painter.drawText(kColumns[6].x, y, figure(r.worked));
+            painter.drawText(kColumns[7].x, y, figure(r.late));
+            painter.drawText(kColumns[8].x, y, figure(r.undertime));
+            painter.drawText(kColumns[9].x, y, figure(r.overtime));
+            painter.drawText(kColumns[10].x, y, figure(r.night));
+            // A date without punches that nobody was due at work is no absence: its kind says what it is.
+            QString note = TimeSheetBuilder::flagText(day.flag);
+            if (r.kind == DayResult::Kind::RestDay || r.kind == DayResult::Kind::Holiday)
+                note = r.holidayKind;
             if (!day.corrections.isEmpty()) {
                 footnotes << QStringLiteral("*%1 %2: %3")
                                  .arg(footnotes.size() + 1)
                                  .arg(day.date.toString(Qt::ISODate), day.corrections.join(QLatin1String("; ")));
-                flag += (flag.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("*%1").arg(footnotes.size());
+                note += (note.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("*%1").arg(footnotes.size());
             }
-            painter.drawText(kColumns[5].x, y, flag);
+            painter.drawText(kColumns[11].x, y, note);
             y += kRow;
         }
         painter.drawLine(kLeft, y - 10, kRight, y - 10);
@@ -125,10 +145,16 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         bold.setBold(true);
         painter.setFont(bold);
         const QString note = totalNote(e);
-        painter.drawText(kColumns[0].x, y + 4, QStringLiteral("Total: %1 day(s) worked%2")
+        painter.drawText(kColumns[0].x, y + 4, QStringLiteral("Total: %1 day(s) worked%2; hours %3")
                                                    .arg(e.workedDays())
-                                                   .arg(note.isEmpty() ? QString() : QStringLiteral("; ") + note));
-        painter.drawText(kColumns[4].x, y + 4, hoursText(e.totalMinutes));
+                                                   .arg(note.isEmpty() ? QString() : QStringLiteral("; ") + note,
+                                                        hoursText(e.totalMinutes)));
+        const DayTotals &t = e.totals;
+        painter.drawText(kColumns[0].x, y + 18,
+                         QStringLiteral("Scheduled %1  Worked %2  Regular %3  Late %4  Undertime %5  Overtime %6  Night %7%8")
+                             .arg(hoursText(t.scheduled), hoursText(t.worked), hoursText(t.regular), hoursText(t.late),
+                                  hoursText(t.undertime), hoursText(t.overtime), hoursText(t.night),
+                                  t.noSchedule ? QStringLiteral("  (no schedule)") : QString()));
         bold.setBold(false);
         painter.setFont(bold);
         int noteY = y + 4 + kRow;
@@ -152,7 +178,7 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         }
     }
     if (sheet.isEmpty()) {
-        drawHeader(painter, title, nullptr, false);
+        drawHeader(painter, title, departmentNames, nullptr, false);
         painter.drawText(kLeft, kTop + 100, QStringLiteral("No employee in this selection."));
     }
     if (!painter.end())

@@ -107,14 +107,14 @@ TEST_F(ExportTest, TimeSheetCsvHasEveryDateAndTotalsThatAddUpWithInertFormulas)
     // Three employees, each with the five dates and a total.
     ASSERT_EQ(rows.size(), 1 + 3 * 6);
     EXPECT_EQ(rows.first(), OfficeExport::timeSheetColumns());
-    EXPECT_EQ(rows.at(1), (QStringList{"10201", "Cruz, Jr.", "Ana", "ACC", "2026-03-02", "2026-03-02 08:00:00",
-                                       "2026-03-02 17:00:00", "540", "9:00", "", ""}));
+    EXPECT_EQ(rows.at(1).mid(0, 10), (QStringList{"10201", "Cruz, Jr.", "Ana", "ACC", "2026-03-02", "2026-03-02 08:00:00",
+                                       "2026-03-02 17:00:00", "540", "9:00", ""}));
     EXPECT_EQ(rows.at(4).at(9), QStringLiteral("NO OUT"));
-    EXPECT_EQ(rows.at(5).mid(4), (QStringList{"2026-03-06", "", "", "0", "0:00", "ABSENT", ""}));
-    EXPECT_EQ(rows.at(6).mid(4), (QStringList{"TOTAL", "", "", "1620", "27:00", "1 flagged, 1 absent", ""}));
+    EXPECT_EQ(rows.at(5).mid(4, 6), (QStringList{"2026-03-06", "", "", "0", "0:00", "ABSENT"}));
+    EXPECT_EQ(rows.at(6).mid(4, 6), (QStringList{"TOTAL", "", "", "1620", "27:00", "1 flagged, 1 absent"}));
     EXPECT_EQ(rows.at(7).at(1), QStringLiteral("'=HYPERLINK(\"x\")"));
-    EXPECT_EQ(rows.at(13), (QStringList{"10203", "Reyes", "Lita", "ACC", "2026-03-02", "", "", "0", "0:00", "ABSENT", ""}));
-    EXPECT_EQ(rows.at(18).mid(4), (QStringList{"TOTAL", "", "", "0", "0:00", "5 absent", ""}));
+    EXPECT_EQ(rows.at(13).mid(0, 10), (QStringList{"10203", "Reyes", "Lita", "ACC", "2026-03-02", "", "", "0", "0:00", "ABSENT"}));
+    EXPECT_EQ(rows.at(18).mid(4, 6), (QStringList{"TOTAL", "", "", "0", "0:00", "5 absent"}));
     // Each employee's Minutes and Hours columns add up to the TOTAL row's.
     qint64 minutes = 0, hoursAsMinutes = 0;
     for (const QStringList &row : rows.mid(1)) {
@@ -141,8 +141,8 @@ TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine
     ASSERT_TRUE(sheet.ok());
     const QString path = file.dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
-                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), week.from,
-                                                                         week.to}, out);
+                    return OfficeExport::writeTimeSheetPdf(sheet.value, {QStringLiteral("Acme Foods"), week.from, week.to},
+                                                           out, {}, {{QStringLiteral("ACC"), QStringLiteral("Accounting")}});
                 }).ok());
     EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
     auto page = [&](int number) {
@@ -158,7 +158,7 @@ TEST_F(ExportTest, TimeSheetPdfHasAPagePerEmployeeWithTheirDaysAndASignatureLine
     EXPECT_FALSE(first.contains(QStringLiteral("Ben")));
     // The employee without punches is named as the masters have them.
     const QString third = page(3);
-    for (const char *text : {"10203", "Reyes, Lita", "ACC", "0 day(s) worked; 5 absent"})
+    for (const char *text : {"10203", "Reyes, Lita", "Accounting (ACC)", "0 day(s) worked; 5 absent", "absent"})
         EXPECT_TRUE(third.contains(QString::fromUtf8(text))) << text << " not in:\n" << third.toStdString();
     EXPECT_FALSE(third.contains(QStringLiteral("not in the masters")));
 }
@@ -249,6 +249,60 @@ TEST_F(ExportTest, AFailedOrCancelledExportLeavesNoFile)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("older export\n"));
     EXPECT_EQ(QDir(file.dir.path()).entryList(QDir::Files).filter(QStringLiteral("old.csv")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The day results in the exports: a department's week of DAY shifts and a holiday on its Friday.
+TEST_F(ExportTest, TimeSheetAndSummaryCarryTheDayResults)
+{
+    Shift day;
+    day.code = QStringLiteral("DAY");
+    day.start = QTime(8, 0);
+    day.end = QTime(17, 0);
+    day.breakMinutes = 60;
+    ASSERT_TRUE(admin.saveShift(day).ok());
+    WorkWeek week5;
+    for (int d = 0; d < 5; ++d)
+        week5.shiftCodes[size_t(d)] = QStringLiteral("DAY");
+    ASSERT_TRUE(admin.setDepartmentWeek(QStringLiteral("ACC"), week5).ok());
+    ASSERT_TRUE(admin.addHolidayKind(QStringLiteral("regular")).ok());
+    ASSERT_TRUE(admin.addHoliday({QDate(2026, 3, 6), QStringLiteral("regular"), QString(), QString()}).ok());
+
+    const auto sheet = OfficeExport::timeSheet(admin, week);
+    ASSERT_TRUE(sheet.ok()) << sheet.status.description().toStdString();
+    const QString path = file.dir.filePath(QStringLiteral("sheet.csv"));
+    ASSERT_TRUE(OfficeExport::toFile(path, [&](QIODevice &out) {
+                    return OfficeExport::writeTimeSheetCsv(sheet.value, out);
+                }).ok());
+    const QList<QStringList> rows = readCsv(path);
+    ASSERT_EQ(rows.size(), 1 + 3 * 6);
+    // Kind, Shift, Holiday, Scheduled, Worked, Regular, Late, Undertime, Overtime, Night, Break, Schedule
+    EXPECT_EQ(rows.at(1).mid(10), (QStringList{"working day", "DAY", "", "480", "480", "480", "0", "0", "0", "0", "60", ""}));
+    EXPECT_EQ(rows.at(4).mid(10, 5), (QStringList{"incomplete", "DAY", "", "480", "0"}));
+    EXPECT_EQ(rows.at(5).mid(10, 5), (QStringList{"holiday", "DAY", "regular", "0", "0"}));
+    EXPECT_EQ(rows.at(6).mid(13), (QStringList{"1920", "1440", "1440", "0", "0", "0", "0", "180", ""}));
+    // Without a department week: computed without scheduled time, and said so.
+    EXPECT_EQ(rows.at(7).mid(10), (QStringList{"working day", "", "", "0", "540", "540", "0", "0", "0", "0", "0", "none"}));
+
+    const QString summaryPath = file.dir.filePath(QStringLiteral("summary.csv"));
+    OfficeExport::CsvOptions options;
+    options.separator = QLatin1Char(';');
+    options.byteOrderMark = true;
+    ASSERT_TRUE(OfficeExport::toFile(summaryPath, [&](QIODevice &out) {
+                    return OfficeExport::writeSummaryCsv(sheet.value, week.from, week.to, out, options);
+                }).ok());
+    QFile summary(summaryPath);
+    ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
+    const QByteArray bytes = summary.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(0), OfficeExport::summaryColumns().join(QLatin1Char(';')));
+    EXPECT_EQ(lines.at(1), QStringLiteral("10201;Cruz, Jr.;Ana;ACC;2026-03-02;2026-03-06;3;0;1;0;1;1920;1440;1440;0;0;0;0;180;"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("10203;Reyes;Lita;ACC;2026-03-02;2026-03-06;0;0;1;4;0;1920;0;0;0;0;0;0;0;"));
 }
 
 } // namespace

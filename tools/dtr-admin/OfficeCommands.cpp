@@ -263,23 +263,54 @@ private:
     int timesheet(QStringList args)
     {
         PunchFilter filter;
-        QString why, format, output, company;
+        QString why, format, output, company, separator, site, zoneName;
         if (!args.contains(QStringLiteral("--from")) || !args.contains(QStringLiteral("--to")))
             return kUsageError;
+        const bool summary = takeFlag(args, QStringLiteral("--summary"));
+        OfficeExport::CsvOptions csv;
+        csv.byteOrderMark = takeFlag(args, QStringLiteral("--bom"));
         if (!takeFilter(args, &filter, &why) || !takeOption(args, QStringLiteral("--format"), &format)
             || !takeOption(args, QStringLiteral("--output"), &output)
-            || !takeOption(args, QStringLiteral("--company"), &company) || !args.isEmpty() || output.isEmpty()
-            || (format != QLatin1String("csv") && format != QLatin1String("pdf")))
+            || !takeOption(args, QStringLiteral("--company"), &company)
+            || !takeOption(args, QStringLiteral("--separator"), &separator)
+            || !takeOption(args, QStringLiteral("--site"), &site)
+            || !takeOption(args, QStringLiteral("--time-zone"), &zoneName) || !args.isEmpty() || output.isEmpty())
             return kUsageError;
+        if (summary && format.isEmpty())
+            format = QStringLiteral("csv");
+        if ((format != QLatin1String("csv") && format != QLatin1String("pdf")) || (summary && format != QLatin1String("csv")))
+            return kUsageError;
+        if (separator == QLatin1String("tab"))
+            separator = QStringLiteral("\t");
+        if (separator == QLatin1String("\t"))
+            csv.separator = QLatin1Char('\t');
+        else if (separator.size() == 1 && (separator == QLatin1String(",") || separator == QLatin1String(";")))
+            csv.separator = separator.at(0);
+        else if (!separator.isEmpty())
+            return done(DbStatus::failure(QStringLiteral("--separator is , ; or tab.")));
+        const QTimeZone zone = zoneName.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(zoneName.toUtf8());
+        if (!zone.isValid())
+            return done(DbStatus::failure(QStringLiteral("There is no time zone \"%1\".").arg(zoneName)));
         if (!why.isEmpty())
             return done(DbStatus::failure(why));
-        const auto sheet = OfficeExport::timeSheet(m_admin, filter);
+        const auto sheet = OfficeExport::timeSheet(m_admin, filter, {}, site, zone);
         if (!sheet.ok())
             return done(sheet.status);
+        QHash<QString, QString> departmentNames;
+        if (format == QLatin1String("pdf")) {
+            const auto departments = m_admin.listDepartments();
+            if (!departments.ok())
+                return done(departments.status);
+            for (const DepartmentRecord &d : departments.value)
+                departmentNames.insert(d.code.trimmed(), d.description.trimmed());
+        }
         return done(OfficeExport::toFile(output, [&](QIODevice &file) {
+            if (summary)
+                return OfficeExport::writeSummaryCsv(sheet.value, filter.from, filter.to, file, csv);
             if (format == QLatin1String("csv"))
-                return OfficeExport::writeTimeSheetCsv(sheet.value, file);
-            return OfficeExport::writeTimeSheetPdf(sheet.value, {company, filter.from, filter.to}, file);
+                return OfficeExport::writeTimeSheetCsv(sheet.value, file, csv);
+            return OfficeExport::writeTimeSheetPdf(sheet.value, {company, filter.from, filter.to}, file, {},
+                                                   departmentNames);
         }));
     }
 
@@ -342,6 +373,9 @@ const char *usage()
            "          [--format table|csv] [--output FILE]   newest first (csv by default)\n"
            "  timesheet --from YYYY-MM-DD --to YYYY-MM-DD [--employee N|--department D]\n"
            "            --format csv|pdf --output FILE [--company NAME]\n"
+           "            [--summary] [--separator ,|;|tab] [--bom] [--site CODE] [--time-zone ZONE]\n"
+           "            each day's result (schedules, holidays, rounding); --summary: one row per\n"
+           "            employee of the period's totals (csv); ZONE e.g. Asia/Manila (default: this computer's)\n"
            "  (these commands work on the embedded file and on a server alike)\n";
 }
 

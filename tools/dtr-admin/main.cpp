@@ -5,6 +5,7 @@
 #include "dtr-admin/JournalCommand.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/ScheduleCommands.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
@@ -54,6 +55,7 @@ void printUsage(FILE *to)
     std::fputs(BackupCommands::kUsage, to);
     std::fputs(SchemaCommands::kUsage, to);
     std::fputs(JournalCommand::kUsage, to);
+    std::fputs(ScheduleCommands::usage(), to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -163,6 +165,11 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
+    if (ScheduleCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = ScheduleCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
         return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
@@ -277,6 +284,11 @@ int main(int argc, char *argv[])
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
+    if (ScheduleCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = ScheduleCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
         return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {

@@ -58,6 +58,23 @@ public:
     DbResult<QList<AuditEntry>> auditEntries(const AuditFilter &filter) override;
     DbResult<QString> currentUser() override;
 
+    // ---- Schedules, calendar, rounding (SqlPayrollAdministrationSchedules.cpp) ----
+    DbResult<QList<Shift>> listShifts() override;
+    DbStatus saveShift(const Shift &shift) override;
+    DbStatus removeShift(const QString &code) override;
+    DbResult<QHash<QString, WorkWeek>> listDepartmentWeeks() override;
+    DbStatus setDepartmentWeek(const QString &departmentCode, const WorkWeek &week) override;
+    DbResult<QList<ScheduleAssignmentRecord>> listAssignments(const QString &empNum) override;
+    DbResult<qint64> addAssignment(const ScheduleAssignment &assignment) override;
+    DbStatus removeAssignment(qint64 id) override;
+    DbResult<QStringList> listHolidayKinds() override;
+    DbStatus addHolidayKind(const QString &name) override;
+    DbResult<QList<HolidayRecord>> listHolidays(const QDate &from, const QDate &to) override;
+    DbResult<qint64> addHoliday(const Holiday &holiday) override;
+    DbStatus removeHoliday(qint64 id) override;
+    DbResult<RoundingPolicy> roundingPolicy() override;
+    DbStatus setRoundingPolicy(const RoundingPolicy &policy) override;
+
     // On the embedded file, the name recorded as who made a change instead of the operating-system
     // user (two people sharing one account name themselves). A server always records its login.
     void setFileUserName(const QString &name);
@@ -87,6 +104,10 @@ private:
         QList<PunchTime> added;
     };
     DbResult<CorrectionsInEffect> correctionsInEffect(const PunchFilter &filter);
+    // Schedules (SqlPayrollAdministrationSchedules.cpp): fails naming the first unknown shift of the week.
+    DbStatus checkShiftsKnown(const WorkWeek &week);
+    DbResult<qint64> insertScheduleRow(const QString &table, const QStringList &columns, const QStringList &marks,
+                                       const QVariantList &values);
     // Audit trail (SqlPayrollAdministrationAudit.cpp): one entry inside the caller's transaction.
     DbStatus writeAudit(const QString &action, const QString &recordKey, const QString &empNum,
                         const QJsonObject &before, const QJsonObject &after);

@@ -6,6 +6,7 @@
 #include "office/OfficeExport.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -88,7 +89,9 @@ TEST(CorrectionCommands, CorrectLockAndAuditFromTheCommandLine)
     QBuffer csv;
     csv.open(QIODevice::WriteOnly);
     ASSERT_TRUE(OfficeExport::writeTimeSheetCsv(sheet.value, csv).ok());
-    EXPECT_TRUE(csv.data().contains(",540,9:00,,correction 1: forgot\r\n")) << csv.data().toStdString();
+    // The day's row carries its correction in the last column.
+    EXPECT_TRUE(QString::fromUtf8(csv.data()).contains(QRegularExpression(",540,9:00,[^\r\n]*,correction 1: forgot\r\n")))
+        << csv.data().toStdString();
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(OfficeExport::writeTimeSheetPdf(sheet.value, {QString(), march2.from, march2.to}, pdf).ok());
