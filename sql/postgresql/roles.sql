@@ -62,6 +62,9 @@ GRANT INSERT, UPDATE, DELETE ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPr
 GRANT INSERT (Kind, empnum, HandPunchId, PunchDate, TransDate, TransType, WithdrawsId, Reason, NeedsApproval, CreatedOn)
   ON tbcPunchCorrection TO payroll_clerk;
 GRANT INSERT (Computer, Action, RecordKey, empnum, BeforeValues, AfterValues) ON tbcAuditEntry TO payroll_clerk;
+-- Schedules, work weeks, assignments and the holiday calendar (the rounding policy is an office
+-- setting: the supervisor's).
+GRANT INSERT, UPDATE, DELETE ON tbcShift, tbcWorkWeek, tbcScheduleAssignment, tbcHolidayKind, tbcHoliday TO payroll_clerk;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO payroll_clerk;
 
 -- The supervisor: approvals, locks and unlocks (only added), terminals, the office's settings.

@@ -56,6 +56,11 @@ GRANT SELECT ON dbo.tbcLockedPeriod TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcPeriodUnlock TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcOfficeSetting TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcAuditEntry TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcShift TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcWorkWeek TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcScheduleAssignment TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcHolidayKind TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcHoliday TO payroll_clerk, payroll_auditor;
 
 -- Statements the T-SQL checker's grammar does not know (GRANT UPDATE, DENY) go through EXEC.
 
@@ -67,6 +72,17 @@ GRANT INSERT ON dbo.tbcMaster TO payroll_clerk;
 EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcMaster TO payroll_clerk');
 GRANT INSERT ON dbo.tbcDepartment TO payroll_clerk;
 EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcDepartment TO payroll_clerk');
+-- Schedules, work weeks, assignments and the holiday calendar.
+GRANT INSERT ON dbo.tbcShift TO payroll_clerk;
+EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcShift TO payroll_clerk');
+GRANT INSERT ON dbo.tbcWorkWeek TO payroll_clerk;
+EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcWorkWeek TO payroll_clerk');
+GRANT INSERT ON dbo.tbcScheduleAssignment TO payroll_clerk;
+EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcScheduleAssignment TO payroll_clerk');
+GRANT INSERT ON dbo.tbcHolidayKind TO payroll_clerk;
+EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcHolidayKind TO payroll_clerk');
+GRANT INSERT ON dbo.tbcHoliday TO payroll_clerk;
+EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcHoliday TO payroll_clerk');
 GRANT INSERT ON dbo.tbcFingerPrint TO payroll_clerk;
 EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcFingerPrint TO payroll_clerk');
 GRANT INSERT ON dbo.tbcPunchCorrection TO payroll_clerk;
