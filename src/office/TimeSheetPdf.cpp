@@ -157,11 +157,11 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
                                   t.noSchedule ? QStringLiteral("  (no schedule)") : QString()));
         bold.setBold(false);
         painter.setFont(bold);
-        int noteY = y + 4 + kRow;
+        int noteY = y + 18 + kRow; // below both total lines
         for (const QString &footnote : std::as_const(footnotes)) {
             if (noteY > kBottom - 40) {
                 writer.newPage();
-                noteY = drawHeader(painter, title, &e, true);
+                noteY = drawHeader(painter, title, departmentNames, &e, true);
             }
             painter.drawText(kColumns[0].x, noteY, footnote);
             noteY += kRow;
