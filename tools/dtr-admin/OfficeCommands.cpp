@@ -4,6 +4,7 @@
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/server/ServerConnection.h"
 #include "office/CsvCell.h"
+#include "office/AuditedExport.h"
 #include "office/EmployeePhoto.h"
 #include "office/OfficeExport.h"
 
@@ -226,14 +227,16 @@ private:
         if (!why.isEmpty())
             return done(DbStatus::failure(why));
         if (format == QLatin1String("csv")) {
+            const AuditedExport::Request request{QStringLiteral("punches csv"), filter, output};
             if (!output.isEmpty())
-                return done(OfficeExport::toFile(output, [&](QIODevice &file) {
+                return done(AuditedExport::toFile(m_admin, request, [&](QIODevice &file) {
                     return OfficeExport::writePunchesCsv(m_admin, filter, file);
                 }));
             QFile stdoutFile;
             stdoutFile.open(stdout, QIODevice::WriteOnly);
             m_out.flush();
-            return done(OfficeExport::writePunchesCsv(m_admin, filter, stdoutFile));
+            const DbStatus written = OfficeExport::writePunchesCsv(m_admin, filter, stdoutFile);
+            return done(written.ok() ? AuditedExport::record(m_admin, request) : written);
         }
         if (format != QLatin1String("table") || !output.isEmpty())
             return kUsageError;
@@ -266,6 +269,7 @@ private:
         QString why, format, output, company;
         if (!args.contains(QStringLiteral("--from")) || !args.contains(QStringLiteral("--to")))
             return kUsageError;
+        const bool lock = takeFlag(args, QStringLiteral("--lock"));
         if (!takeFilter(args, &filter, &why) || !takeOption(args, QStringLiteral("--format"), &format)
             || !takeOption(args, QStringLiteral("--output"), &output)
             || !takeOption(args, QStringLiteral("--company"), &company) || !args.isEmpty() || output.isEmpty()
@@ -276,7 +280,8 @@ private:
         const auto sheet = OfficeExport::timeSheet(m_admin, filter);
         if (!sheet.ok())
             return done(sheet.status);
-        return done(OfficeExport::toFile(output, [&](QIODevice &file) {
+        const AuditedExport::Request request{QStringLiteral("timesheet ") + format, filter, output, lock};
+        return done(AuditedExport::toFile(m_admin, request, [&](QIODevice &file) {
             if (format == QLatin1String("csv"))
                 return OfficeExport::writeTimeSheetCsv(sheet.value, file);
             return OfficeExport::writeTimeSheetPdf(sheet.value, {company, filter.from, filter.to}, file);
@@ -341,7 +346,8 @@ const char *usage()
            "  punches [--from YYYY-MM-DD --to YYYY-MM-DD] [--employee N|--department D]\n"
            "          [--format table|csv] [--output FILE]   newest first (csv by default)\n"
            "  timesheet --from YYYY-MM-DD --to YYYY-MM-DD [--employee N|--department D]\n"
-           "            --format csv|pdf --output FILE [--company NAME]\n"
+           "            --format csv|pdf --output FILE [--company NAME] [--lock]\n"
+           "            --lock locks the period with the export: no file when it cannot be locked\n"
            "  (these commands work on the embedded file and on a server alike)\n";
 }
 
