@@ -1,6 +1,7 @@
 #include "kiosk/PunchSession.h"
 
 #include "database/TimeKeepingDatabase.h"
+#include "database/admin/MissingRight.h"
 #include "platform/LocalClock.h"
 #include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
@@ -157,7 +158,7 @@ bool PunchSession::LookupEmployee()
 
     const DbResult<FoundEmployee> found = m_lookup.LookupEmployee(typedEmployee());
     if (!found.ok()) {
-        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << found.status.description();
+        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << MissingRight::plainly(found.status).description();
         m_state.lookupFailed = true;
         alert(EmployeeLookup::kFault);
         return false;
@@ -253,7 +254,7 @@ void PunchSession::SavePunch(TransactionKind Transaction)
         const DbStatus loaded = LoadEmployeeLogs(QString());
         ok = loaded.ok();
         if (!ok)
-            qCWarning(lcDatabase).noquote() << "The recent punches could not be reloaded:" << loaded.description();
+            qCWarning(lcDatabase).noquote() << "The recent punches could not be reloaded:" << MissingRight::plainly(loaded).description();
         else
             FormatLogsGrid();
     }

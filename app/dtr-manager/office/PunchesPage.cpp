@@ -1,6 +1,7 @@
 #include "dtr-manager/office/PunchesPage.h"
 
 #include "database/PayrollAdministration.h"
+#include "database/admin/MissingRight.h"
 #include "office/AuditedExport.h"
 #include "office/OfficeExport.h"
 
@@ -205,7 +206,7 @@ QString PunchesPage::exportTo(const QString &path, bool pdf)
                            : OfficeExport::writeTimeSheetCsv(sheet.value, out);
             });
     }
-    const QString message = !status.ok()       ? status.description()
+    const QString message = !status.ok()       ? MissingRight::plainly(status).description()
                             : request.lockPeriod ? QStringLiteral("Written to %1; the period is locked.").arg(path)
                                                  : QStringLiteral("Written to %1.").arg(path);
     m_status->setText(message);
