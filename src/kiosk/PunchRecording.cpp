@@ -4,6 +4,7 @@
 #include "database/PunchDateFormat.h"
 #include "database/TimeKeepingDatabase.h"
 #include "kiosk/offline/KeptPunches.h"
+#include "database/admin/MissingRight.h"
 #include "platform/LocalClock.h"
 #include "logging/LogCategories.h"
 
@@ -21,7 +22,7 @@ RecordedPunch PunchRecording::RecordPunch(const QString &E, TransactionKind Tran
     if (!m_kept) {
         const DbStatus saved = m_database.saveHandPunch(punch);
         if (!saved.ok())
-            qCCritical(lcDatabase).noquote() << "The punch was not saved:" << saved.description();
+            qCCritical(lcDatabase).noquote() << "The punch was not saved:" << MissingRight::plainly(saved).description();
         return {saved.ok() ? Outcome::Saved : Outcome::Failed, saved};
     }
 
@@ -46,7 +47,8 @@ RecordedPunch PunchRecording::RecordPunch(const QString &E, TransactionKind Tran
         m_kept->delivered(punch.punchId);
         return {Outcome::Saved, delivery.status};
     case PunchDelivery::Outcome::Refused:
-        qCCritical(lcDatabase).noquote() << "The punch was not saved:" << delivery.status.description();
+        qCCritical(lcDatabase).noquote() << "The punch was not saved:"
+                                        << MissingRight::plainly(delivery.status).description();
         m_kept->refusedAtOnce(punch.punchId);
         return {Outcome::Failed, delivery.status};
     case PunchDelivery::Outcome::NoAnswer:

@@ -2,6 +2,7 @@
 
 #include "database/TimeKeepingDatabase.h"
 #include "kiosk/offline/PunchJournal.h"
+#include "database/admin/MissingRight.h"
 #include "platform/LocalClock.h"
 #include "controls/MessageBoxes.h"
 #include "platform/PendingEvents.h"
@@ -158,7 +159,7 @@ bool PunchSession::LookupEmployee()
 
     const DbResult<FoundEmployee> found = m_lookup.LookupEmployee(typedEmployee());
     if (!found.ok()) {
-        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << found.status.description();
+        qCWarning(lcDatabase).noquote() << "Employee lookup failed:" << MissingRight::plainly(found.status).description();
         m_state.lookupFailed = true;
         alert(EmployeeLookup::kFault);
         return false;
@@ -261,7 +262,7 @@ void PunchSession::SavePunch(TransactionKind Transaction)
         const DbStatus loaded = LoadEmployeeLogs(QString());
         if (!loaded.ok())
             qCWarning(lcDatabase).noquote() << "The punch was saved, but the recent punches could not be reloaded:"
-                                            << loaded.description();
+                                            << MissingRight::plainly(loaded).description();
         else
             FormatLogsGrid();
         ok = announce(Transaction);

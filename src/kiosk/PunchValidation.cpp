@@ -1,6 +1,7 @@
 #include "kiosk/PunchValidation.h"
 
 #include "database/TimeKeepingDatabase.h"
+#include "database/admin/MissingRight.h"
 #include "platform/LocalClock.h"
 #include "platform/PendingEvents.h"
 #include "logging/LogCategories.h"
@@ -35,7 +36,7 @@ LastPunchVerdict PunchValidation::CheckLastPunch(const QString &E, TransactionKi
     const DbResult<DbRecordSet> last = m_database.getEmployeeLastHandPunch(E);
     if (!last.ok()) {
         // Nothing is saved without knowing the last punch.
-        qCWarning(lcDatabase).noquote() << "Last punch could not be read:" << last.status.description();
+        qCWarning(lcDatabase).noquote() << "Last punch could not be read:" << MissingRight::plainly(last.status).description();
         return {Outcome::Fault, {}};
     }
     const DbRecordSet &rows = last.value;

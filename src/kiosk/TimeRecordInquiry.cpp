@@ -2,6 +2,7 @@
 
 #include "database/PunchDateFormat.h"
 #include "database/TimeKeepingDatabase.h"
+#include "database/admin/MissingRight.h"
 #include "platform/FlexGrid.h"
 #include "logging/LogCategories.h"
 
@@ -51,7 +52,7 @@ DbResult<DbRecordSet> TimeRecordInquiry::ShowDailyTimeRecord(const QString &E, c
         record = m_database.dtrInquery(E);
     if (!prepared.ok() || !record.ok()) {
         const DbStatus failed = prepared.ok() ? record.status : prepared;
-        qCWarning(lcDatabase).noquote() << "The daily time record could not be read:" << failed.description();
+        qCWarning(lcDatabase).noquote() << "The daily time record could not be read:" << MissingRight::plainly(failed).description();
         return {DbRecordSet(), failed};
     }
     return {sortNewestFirst(record.value), DbStatus::success()};

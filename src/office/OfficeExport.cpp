@@ -1,5 +1,6 @@
 #include "office/OfficeExport.h"
 
+#include "office/CorrectionMarks.h"
 #include "office/CsvCell.h"
 #include "office/ExportFile.h"
 #include "office/TimeSheetResults.h"
@@ -74,7 +75,7 @@ QStringList punchColumns()
     return {QStringLiteral("empnum"),   QStringLiteral("Lastname"),  QStringLiteral("Firstname"),
             QStringLiteral("DepartmentCode"), QStringLiteral("TransDate"), QStringLiteral("TransType"),
             QStringLiteral("Punch"),    QStringLiteral("ControlCode"), QStringLiteral("Terminal"),
-            QStringLiteral("EntryDate")};
+            QStringLiteral("EntryDate"), QStringLiteral("Corrected")};
 }
 
 QStringList timeSheetColumns()
@@ -119,17 +120,35 @@ QString totalNote(const TimeSheetEmployee &employee)
 DbStatus writePunchesCsv(PayrollAdministration &admin, const PunchFilter &filter, QIODevice &out,
                          const Progress &progress)
 {
+    // With the corrections in effect: voided punches left out, added ones among the kiosk's by time.
+    const auto marks = CorrectionMarks::load(admin, filter);
+    if (!marks.ok())
+        return marks.status;
     QString buffer = csvRecord(punchColumns());
+    qsizetype nextAdded = 0;
+    auto appendPunch = [&buffer](const PunchRecord &p, const QString &mark) {
+        appendCsvRecord(buffer, {p.empNum, p.lastName, p.firstName, p.departmentCode, timeText(p.transDate),
+                                 p.transType, punchName(p.transType), p.controlCode, p.terminal,
+                                 timeText(p.entryDate), mark});
+    };
+    auto appendAddedAfter = [&](const QDateTime &t) {
+        for (; nextAdded < marks.value.added().size() && (!t.isValid() || marks.value.added().at(nextAdded).punch.transDate > t);
+             ++nextAdded)
+            appendPunch(marks.value.added().at(nextAdded).punch, marks.value.added().at(nextAdded).mark);
+    };
     qint64 done = 0;
     PunchPageCursor cursor;
     for (;;) {
         const auto page = admin.punchPage(filter, cursor, 5000);
         if (!page.ok())
             return page.status;
-        for (const PunchRecord &p : page.value.rows)
-            appendCsvRecord(buffer, {p.empNum, p.lastName, p.firstName, p.departmentCode, timeText(p.transDate),
-                                     p.transType, punchName(p.transType), p.controlCode, p.terminal,
-                                     timeText(p.entryDate)});
+        for (const PunchRecord &p : page.value.rows) {
+            appendAddedAfter(p.transDate);
+            if (!marks.value.voided(p.id))
+                appendPunch(p, QString());
+        }
+        if (!page.value.hasMore)
+            appendAddedAfter({});
         done += page.value.rows.size();
         const DbStatus written = flush(out, buffer);
         if (!written.ok())
@@ -171,6 +190,10 @@ DbResult<QList<TimeSheetEmployee>> timeSheet(PayrollAdministration &admin, const
     if (!status.ok())
         return Result::failure(status.description());
     QList<TimeSheetEmployee> sheet = builder.finish();
+    const auto marks = CorrectionMarks::load(admin, filter, false); // the added punches are in the sheet already
+    if (!marks.ok())
+        return Result::failure(marks.status.description());
+    marks.value.markVoids(sheet);
     const QString empNum = filter.empNum.trimmed();
     if (!empNum.isEmpty() && sheet.isEmpty())
         return Result::failure(

@@ -1,5 +1,6 @@
 #include "dtr-admin/CorrectionCommands.h"
 
+#include "database/admin/MissingRight.h"
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/server/ServerConnection.h"
@@ -53,7 +54,7 @@ private:
     {
         if (status.ok())
             return 0;
-        m_err << "dtr-admin: " << status.description() << Qt::endl;
+        m_err << "dtr-admin: " << MissingRight::plainly(status).description() << Qt::endl;
         return 1;
     }
     int fail(const QString &message) { return done(DbStatus::failure(message)); }

@@ -1,9 +1,11 @@
 #include "dtr-admin/OfficeCommands.h"
 
+#include "database/admin/MissingRight.h"
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/server/ServerConnection.h"
 #include "office/CsvCell.h"
+#include "office/AuditedExport.h"
 #include "office/EmployeePhoto.h"
 #include "office/OfficeExport.h"
 
@@ -82,7 +84,7 @@ private:
     {
         if (status.ok())
             return 0;
-        m_err << "dtr-admin: " << status.description() << Qt::endl;
+        m_err << "dtr-admin: " << MissingRight::plainly(status).description() << Qt::endl;
         return 1;
     }
 
@@ -226,14 +228,16 @@ private:
         if (!why.isEmpty())
             return done(DbStatus::failure(why));
         if (format == QLatin1String("csv")) {
+            const AuditedExport::Request request{QStringLiteral("punches csv"), filter, output};
             if (!output.isEmpty())
-                return done(OfficeExport::toFile(output, [&](QIODevice &file) {
+                return done(AuditedExport::toFile(m_admin, request, [&](QIODevice &file) {
                     return OfficeExport::writePunchesCsv(m_admin, filter, file);
                 }));
             QFile stdoutFile;
             stdoutFile.open(stdout, QIODevice::WriteOnly);
             m_out.flush();
-            return done(OfficeExport::writePunchesCsv(m_admin, filter, stdoutFile));
+            const DbStatus written = OfficeExport::writePunchesCsv(m_admin, filter, stdoutFile);
+            return done(written.ok() ? AuditedExport::record(m_admin, request) : written);
         }
         if (format != QLatin1String("table") || !output.isEmpty())
             return kUsageError;
@@ -269,6 +273,7 @@ private:
         const bool summary = takeFlag(args, QStringLiteral("--summary"));
         OfficeExport::CsvOptions csv;
         csv.byteOrderMark = takeFlag(args, QStringLiteral("--bom"));
+        const bool lock = takeFlag(args, QStringLiteral("--lock"));
         if (!takeFilter(args, &filter, &why) || !takeOption(args, QStringLiteral("--format"), &format)
             || !takeOption(args, QStringLiteral("--output"), &output)
             || !takeOption(args, QStringLiteral("--company"), &company)
@@ -304,7 +309,8 @@ private:
             for (const DepartmentRecord &d : departments.value)
                 departmentNames.insert(d.code.trimmed(), d.description.trimmed());
         }
-        return done(OfficeExport::toFile(output, [&](QIODevice &file) {
+        const AuditedExport::Request request{QStringLiteral("timesheet ") + format, filter, output, lock};
+        return done(AuditedExport::toFile(m_admin, request, [&](QIODevice &file) {
             if (summary)
                 return OfficeExport::writeSummaryCsv(sheet.value, filter.from, filter.to, file, csv);
             if (format == QLatin1String("csv"))
@@ -372,10 +378,11 @@ const char *usage()
            "  punches [--from YYYY-MM-DD --to YYYY-MM-DD] [--employee N|--department D]\n"
            "          [--format table|csv] [--output FILE]   newest first (csv by default)\n"
            "  timesheet --from YYYY-MM-DD --to YYYY-MM-DD [--employee N|--department D]\n"
-           "            --format csv|pdf --output FILE [--company NAME]\n"
+           "            --format csv|pdf --output FILE [--company NAME] [--lock]\n"
            "            [--summary] [--separator ,|;|tab] [--bom] [--site CODE] [--time-zone ZONE]\n"
            "            each day's result (schedules, holidays, rounding); --summary: one row per\n"
            "            employee of the period's totals (csv); ZONE e.g. Asia/Manila (default: this computer's)\n"
+           "            --lock locks the period with the export: no file when it cannot be locked\n"
            "  (these commands work on the embedded file and on a server alike)\n";
 }
 

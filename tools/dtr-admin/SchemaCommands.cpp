@@ -1,5 +1,7 @@
 #include "dtr-admin/SchemaCommands.h"
 
+#include "dtr-admin/UpgradeAudit.h"
+
 #include "database/embedded/EmbeddedConnection.h"
 #include "database/schema/SchemaCheck.h"
 #include "database/schema/SchemaHistory.h"
@@ -133,6 +135,8 @@ int run(const DatabaseSettings &settings, const QString &hostName, QStringList a
     if (command == QLatin1String("schema"))
         return showSchema(opened, settings.kind, out, err);
     SchemaUpgrade upgrade(*opened.session, settings.kind, opened.run, opened.appliedBy);
+    UpgradeAudit audit(*opened.session, settings.kind, hostName);
+    upgrade.setAfterStep([&](const SchemaStep &step) { return audit.afterStep(step); });
     const DbResult<int> reached =
         upgrade.upgrade([&](const QString &message) { out << message << Qt::endl; });
     if (!reached.ok())

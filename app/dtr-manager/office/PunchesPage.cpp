@@ -1,9 +1,12 @@
 #include "dtr-manager/office/PunchesPage.h"
 
 #include "database/PayrollAdministration.h"
+#include "database/admin/MissingRight.h"
+#include "office/AuditedExport.h"
 #include "office/OfficeExport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -25,7 +28,8 @@ PunchesPage::PunchesPage(PayrollAdministration &admin, QWidget *parent)
     : QWidget(parent), m_admin(admin), m_from(new QDateEdit(this)), m_to(new QDateEdit(this)),
       m_employee(new QLineEdit(this)), m_department(new QLineEdit(this)), m_view(new QComboBox(this)),
       m_table(new QTableWidget(this)), m_more(new QPushButton(QStringLiteral("More"), this)),
-      m_addMissing(new QPushButton(QStringLiteral("Add the missing punch"), this)), m_status(new QLabel(this))
+      m_addMissing(new QPushButton(QStringLiteral("Add the missing punch"), this)),
+      m_lock(new QCheckBox(QStringLiteral("Lock the period"), this)), m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("PunchesPage"));
     const QDate today = QDate::currentDate();
@@ -59,6 +63,10 @@ PunchesPage::PunchesPage(PayrollAdministration &admin, QWidget *parent)
     actions->addWidget(m_addMissing);
     m_addMissing->setObjectName(QStringLiteral("addMissingPunch"));
     m_addMissing->setEnabled(false);
+    // Locking is asked for each export, never implied: it is undone only by an approved unlock.
+    m_lock->setObjectName(QStringLiteral("lockPeriod"));
+    m_lock->setToolTip(QStringLiteral("Lock the exported period so that no correction can change it"));
+    actions->addWidget(m_lock);
     actions->addWidget(csvButton);
     actions->addWidget(pdfButton);
     auto *layout = new QVBoxLayout(this);
@@ -182,18 +190,25 @@ QString PunchesPage::exportTo(const QString &path, bool pdf)
     };
     const PunchFilter f = filter();
     DbStatus status;
-    if (!pdf && m_view->currentIndex() == 0) {
-        status = OfficeExport::toFile(path, [&](QIODevice &out) { return OfficeExport::writePunchesCsv(m_admin, f, out, tick); });
+    const bool punches = !pdf && m_view->currentIndex() == 0;
+    const AuditedExport::Request request{punches ? QStringLiteral("punches csv")
+                                                 : QStringLiteral("timesheet ") + (pdf ? QStringLiteral("pdf") : QStringLiteral("csv")),
+                                         f, path, m_lock->isChecked()};
+    if (punches) {
+        status = AuditedExport::toFile(m_admin, request,
+                                       [&](QIODevice &out) { return OfficeExport::writePunchesCsv(m_admin, f, out, tick); });
     } else {
         const auto sheet = OfficeExport::timeSheet(m_admin, f, tick);
         status = sheet.status;
         if (status.ok())
-            status = OfficeExport::toFile(path, [&](QIODevice &out) {
+            status = AuditedExport::toFile(m_admin, request, [&](QIODevice &out) {
                 return pdf ? OfficeExport::writeTimeSheetPdf(sheet.value, {QString(), f.from, f.to}, out, tick)
                            : OfficeExport::writeTimeSheetCsv(sheet.value, out);
             });
     }
-    const QString message = status.ok() ? QStringLiteral("Written to %1.").arg(path) : status.description();
+    const QString message = !status.ok()       ? MissingRight::plainly(status).description()
+                            : request.lockPeriod ? QStringLiteral("Written to %1; the period is locked.").arg(path)
+                                                 : QStringLiteral("Written to %1.").arg(path);
     m_status->setText(message);
     return message;
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class PayrollAdministration;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -24,7 +25,8 @@ public:
 
     // Shows the first page of punches or the time sheet for the filter.
     void showView();
-    // Writes the shown view's CSV, or the time sheet's PDF, to path; returns the message shown.
+    // Writes the shown view's CSV, or the time sheet's PDF, to path, locking the period with it when
+    // "Lock the period" is checked; returns the message shown.
     QString exportTo(const QString &path, bool pdf);
 
 signals:
@@ -47,6 +49,7 @@ private:
     QTableWidget *m_table;
     QPushButton *m_more;
     QPushButton *m_addMissing;
+    QCheckBox *m_lock;
     QLabel *m_status;
     PunchPageCursor m_next;
 };

@@ -14,4 +14,10 @@ bool isMissingRight(const DbStatus &status);
 // followed by the server's text. A status explained already is kept.
 DbStatus explain(const DbStatus &status, const QString &doing, const QString &role);
 
+// status itself, or for a missing right not explained already "This login may not <verb> <object>
+// on this server; a role that grants it is needed." followed by the server's text, the verb and
+// object read from that text (PostgreSQL's SQLSTATE 42501 "permission denied for table x", SQL
+// Server's errors 229 and 230 "The INSERT permission was denied on the object 'x'").
+DbStatus plainly(const DbStatus &status);
+
 } // namespace MissingRight

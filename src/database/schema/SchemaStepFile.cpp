@@ -8,12 +8,12 @@ namespace {
 
 // Statements ending with ";" at the end of a line, as ServerSchema::splitStatements reads them,
 // and (sqlite) a trigger whole: its body's statements end with ";" too, so the trigger ends only
-// at a line "END;".
+// at a line ending in "END;" (alone, or after a one-line body).
 QStringList statementsOf(const QString &text, bool sqlite)
 {
     static const QRegularExpression trigger(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression triggerEnd(QStringLiteral("^\\s*END\\s*;\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression triggerEnd(QStringLiteral("(^|\\s|;)END\\s*;\\s*$"), QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
     QString current;
     bool inBody = false;

@@ -26,6 +26,11 @@ SchemaUpgrade::SchemaUpgrade(DbSession &session, DatabaseSettings::Kind kind, Ru
 {
 }
 
+void SchemaUpgrade::setAfterStep(AfterStep afterStep)
+{
+    m_afterStep = std::move(afterStep);
+}
+
 void SchemaUpgrade::setSteps(QList<SchemaStep> steps)
 {
     m_steps = {std::move(steps), DbStatus::success()};
@@ -136,7 +141,9 @@ DbResult<int> SchemaUpgrade::upgrade(const Progress &progress)
                 finished = true; // newest, or newer than this program: nothing to do
                 return DbStatus::success();
             }
-            const DbStatus applied = apply(*next);
+            DbStatus applied = apply(*next);
+            if (applied.ok() && m_afterStep)
+                applied = m_afterStep(*next);
             if (applied.ok() && progress)
                 progress(QStringLiteral("step %1 (%2) applied: version %3").arg(numbered(next->number), next->name).arg(next->number));
             return applied;

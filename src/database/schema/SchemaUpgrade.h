@@ -23,12 +23,16 @@ public:
     // Runs one statement of a step, without values (DDL, procedure bodies).
     using RunStatement = std::function<DbStatus(const QString &statement)>;
     using Progress = std::function<void(const QString &message)>;
+    // Runs inside a step's transaction once the step is applied; a failure rolls the step back.
+    using AfterStep = std::function<DbStatus(const SchemaStep &step)>;
 
     // appliedBy names who upgrades ("user@host"), for the history. Uses the compiled-in steps.
     SchemaUpgrade(DbSession &session, DatabaseSettings::Kind kind, RunStatement runStatement, QString appliedBy);
 
     // Replaces the steps (tests).
     void setSteps(QList<SchemaStep> steps);
+    // What upgrade() does with each step applied besides its history row (its audit entry).
+    void setAfterStep(AfterStep afterStep);
 
     // The steps after `version`; fails when the built-in steps do not read.
     DbResult<QList<SchemaStep>> stepsAfter(int version) const;
@@ -56,5 +60,6 @@ private:
     DatabaseSettings::Kind m_kind;
     RunStatement m_run;
     QString m_appliedBy;
+    AfterStep m_afterStep;
     DbResult<QList<SchemaStep>> m_steps;
 };

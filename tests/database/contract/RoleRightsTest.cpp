@@ -2,6 +2,7 @@
 // each role does what it is for and is refused, with a plain message and nothing written, what
 // it may not do; nobody but the owner changes or removes an audit entry.
 #include "database/ControlCode.h"
+#include "database/admin/MissingRight.h"
 #include "database/admin/SqlPayrollAdministration.h"
 #include "database/contract/PayrollUnderTest.h"
 #include "database/server/ServerConnection.h"
@@ -150,6 +151,13 @@ TEST_F(RoleRights, EachRoleDoesItsWorkAndIsRefusedTheRest)
          sql("kiosk", "INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
                       "VALUES ('10201', '2026-03-02 09:00', '1', 'C', 'T01')"),
          "permission denied"},
+        {"kiosk", "write a punch directly, said plainly",
+         [&] {
+             return MissingRight::plainly(sessions["kiosk"]->executeScript(QStringLiteral(
+                 "INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, Terminal) "
+                 "VALUES ('10201', '2026-03-02 09:00', '1', 'C', 'T01')")));
+         },
+         "This login may not use the table tbchandpunch on this server; a role that grants it is needed. ("},
         {"kiosk", "make a correction",
          [&] { return admins["kiosk"]->addPunch("10201", naive(2, 17, 0), false, "forgot").status; },
          "This login may not make corrections; that needs the clerk role"},

@@ -98,4 +98,66 @@ TEST(CorrectionCommands, CorrectLockAndAuditFromTheCommandLine)
     EXPECT_TRUE(pdf.data().startsWith("%PDF"));
 }
 
+// The punches export with the corrections in effect: the void leaves its punch out, the added OUT
+// comes among the kiosk's punches by time with its mark, and the time sheet notes the void on its day.
+TEST(CorrectionCommands, ThePunchesExportAndTheTimeSheetShowVoidsAndAdds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("payroll.db"));
+    ASSERT_TRUE(EmbeddedConnection::create(path, QStringLiteral("desk-01")).ok());
+    auto session = EmbeddedConnection::open(path, QStringLiteral("desk-01"));
+    ASSERT_TRUE(session.ok());
+    SqlPayrollAdministration admin(*session.value, DatabaseSettings::Kind::Embedded);
+    EmployeeRecord ana;
+    ana.empNum = QStringLiteral("10201");
+    ana.lastName = QStringLiteral("Cruz");
+    ana.firstName = QStringLiteral("Ana");
+    ASSERT_TRUE(admin.addEmployee(ana).ok());
+    for (const char *punch : {"'2026-03-02 08:00:00', '1'", "'2026-03-02 08:01:00', '1'", "'2026-03-03 08:00:00', '1'",
+                              "'2026-03-03 17:00:00', '3'"})
+        ASSERT_TRUE(session.value
+                        ->query(QStringLiteral("INSERT INTO tbcHandPunch (empnum, TransDate, TransType, ControlCode, "
+                                               "Terminal) VALUES ('10201', %1, 'C', 'T01')")
+                                    .arg(QLatin1String(punch)),
+                                {})
+                        .ok());
+    ASSERT_TRUE(admin.voidPunch(2, QStringLiteral("pressed twice")).ok());
+    ASSERT_TRUE(admin.addPunch(QStringLiteral("10201"), QDateTime(QDate(2026, 3, 2), QTime(17, 0), Qt::UTC), false,
+                               QStringLiteral("forgot"))
+                    .ok());
+    // Withdrawn: neither its void nor a mark shows.
+    const auto withdrawn = admin.voidPunch(4, QStringLiteral("mistaken"));
+    ASSERT_TRUE(withdrawn.ok());
+    ASSERT_TRUE(admin.withdrawCorrection(withdrawn.value, QStringLiteral("it was right")).ok());
+
+    PunchFilter march;
+    march.from = QDate(2026, 3, 1);
+    march.to = QDate(2026, 3, 31);
+    QBuffer csv;
+    csv.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(OfficeExport::writePunchesCsv(admin, march, csv).ok());
+    QStringList rows = QString::fromUtf8(csv.data()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 5) << csv.data().toStdString();
+    EXPECT_TRUE(rows.at(0).endsWith(QLatin1String(",EntryDate,Corrected")));
+    const QStringList times{QStringLiteral("2026-03-03 17:00:00"), QStringLiteral("2026-03-03 08:00:00"),
+                            QStringLiteral("2026-03-02 17:00:00"), QStringLiteral("2026-03-02 08:00:00")};
+    for (int r = 1; r < 5; ++r)
+        EXPECT_TRUE(rows.at(r).startsWith(QStringLiteral("10201,Cruz,Ana,,") + times.at(r - 1))) << rows.at(r).toStdString();
+    EXPECT_TRUE(rows.at(3).startsWith(QLatin1String("10201,Cruz,Ana,,2026-03-02 17:00:00,3,TIME OUT,,,")));
+    EXPECT_TRUE(rows.at(3).endsWith(QLatin1String(",correction 2: forgot"))) << rows.at(3).toStdString();
+    EXPECT_TRUE(rows.at(4).contains(QLatin1String(",C,T01,")) && rows.at(4).endsWith(QLatin1Char(',')))
+        << rows.at(4).toStdString();
+
+    PunchFilter days = march;
+    days.to = QDate(2026, 3, 3);
+    const auto sheet = OfficeExport::timeSheet(admin, days);
+    ASSERT_TRUE(sheet.ok()) << sheet.status.description().toStdString();
+    const QList<TimeSheetDay> &sheetDays = sheet.value.first().days;
+    ASSERT_EQ(sheetDays.size(), 3);
+    EXPECT_EQ(sheetDays.at(1).corrections,
+              (QStringList{QStringLiteral("correction 2: forgot"), QStringLiteral("punch voided: pressed twice")}));
+    EXPECT_EQ(sheetDays.at(1).minutes, 9 * 60);
+    EXPECT_TRUE(sheetDays.at(2).corrections.isEmpty());
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // dtr-admin's time sheet on a real file: the file written, or a message on
 // stderr, a failing exit status and no file.
+#include "database/admin/SqlPayrollAdministration.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "support/TempPayrollFile.h"
 
@@ -28,6 +29,19 @@ protected:
         QTextStream outStream(&out), errStream(&err);
         return OfficeCommands::runOnFile(file.path, TempPayrollFile::kHost, command.split(QLatin1Char(' ')), outStream,
                                          errStream);
+    }
+
+    // The audit entries of exports and locks, as "action|key|after".
+    QStringList exportEntries()
+    {
+        SqlPayrollAdministration admin(*file.connection, DatabaseSettings::Kind::Embedded);
+        const auto entries = admin.auditEntries({});
+        EXPECT_TRUE(entries.ok()) << entries.status.description().toStdString();
+        QStringList shown;
+        for (const AuditEntry &e : entries.value)
+            if (e.action == QLatin1String("export") || e.action.startsWith(QLatin1String("period")))
+                shown << e.action + QLatin1Char('|') + e.recordKey + QLatin1Char('|') + e.after;
+        return shown;
     }
 
     TempPayrollFile file;
@@ -72,6 +86,50 @@ TEST_F(OfficeCommandsTest, TimesheetOfAnEmployeeWithoutPunchesShowsTheAbsences)
                              "10203,Reyes,Lita,,2026-12-22,,,0,0:00,ABSENT,absent,,,0,0,0,0,0,0,0,0,none,\r\n"
                              "10203,Reyes,Lita,,2026-12-23,,,0,0:00,ABSENT,absent,,,0,0,0,0,0,0,0,0,none,\r\n"
                              "10203,Reyes,Lita,,TOTAL,,,0,0:00,3 absent,,,,0,0,0,0,0,0,0,0,none,\r\n"));
+}
+
+TEST_F(OfficeCommandsTest, EveryExportIsAuditedWithItsPeriodAndFileButNoData)
+{
+    const QString punches = file.dir.filePath(QStringLiteral("punches.csv"));
+    const QString sheet = file.dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_EQ(run(QStringLiteral("punches --from 2026-12-21 --to 2026-12-21 --employee 10201 --output ") + punches), 0)
+        << err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("timesheet --from 2026-12-01 --to 2026-12-31 --format pdf --output ") + sheet), 0)
+        << err.toStdString();
+    EXPECT_EQ(exportEntries(),
+              (QStringList{QStringLiteral("export|punches csv|{\"employee\":\"10201\",\"file\":\"%1\","
+                                          "\"from\":\"2026-12-21\",\"to\":\"2026-12-21\"}")
+                               .arg(punches),
+                           QStringLiteral("export|timesheet pdf|{\"file\":\"%1\",\"from\":\"2026-12-01\","
+                                          "\"to\":\"2026-12-31\"}")
+                               .arg(sheet)}));
+}
+
+TEST_F(OfficeCommandsTest, TimesheetLocksItsPeriodOnlyWhenAskedAndOnlyWithTheFile)
+{
+    const QString first = file.dir.filePath(QStringLiteral("december.csv"));
+    ASSERT_EQ(run(QStringLiteral("timesheet --from 2026-12-01 --to 2026-12-31 --format csv --lock --output ") + first), 0)
+        << err.toStdString();
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(exportEntries(),
+              (QStringList{QStringLiteral("period lock|period 1|{\"from\":\"2026-12-01\",\"reason\":\"exported to "
+                                          "december.csv\",\"to\":\"2026-12-31\"}"),
+                           QStringLiteral("export|timesheet csv|{\"file\":\"%1\",\"from\":\"2026-12-01\","
+                                          "\"locked\":\"period 1\",\"to\":\"2026-12-31\"}")
+                               .arg(first)}));
+
+    // A period overlapping the lock cannot be locked again: no file, no export entry, the reason given.
+    const QString second = file.dir.filePath(QStringLiteral("again.csv"));
+    EXPECT_EQ(run(QStringLiteral("timesheet --from 2026-12-15 --to 2027-01-15 --format csv --lock --output ") + second), 1);
+    EXPECT_EQ(err.toStdString(), "dtr-admin: Nothing was exported: the period could not be locked. The period overlaps "
+                                 "the locked period 1 (2026-12-01 to 2026-12-31).\n");
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(exportEntries().size(), 2);
+
+    // Without --lock the same export is written and nothing more is locked.
+    EXPECT_EQ(run(QStringLiteral("timesheet --from 2026-12-15 --to 2027-01-15 --format csv --output ") + second), 0);
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(exportEntries().filter(QStringLiteral("period lock")).size(), 1);
 }
 
 } // namespace
