@@ -3,6 +3,7 @@
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/PrivacyCommands.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
@@ -50,6 +51,7 @@ void printUsage(FILE *to)
     std::fputs(FingerCommands::kUsage, to);
     std::fputs(CorrectionCommands::usage(), to);
     std::fputs(SchemaCommands::kUsage, to);
+    std::fputs(PrivacyCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -152,6 +154,11 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
         return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (PrivacyCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = PrivacyCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -211,7 +218,7 @@ int main(int argc, char *argv[])
         args.remove(at, 2);
         return true;
     };
-    QString database, employee, table = QStringLiteral("both");
+    QString database, employee, table = QStringLiteral("both"), templateKeyFile;
     QString databaseName = QStringLiteral("PAYROLL"), config;
     ServerOptions server;
     if (!takeOption(QStringLiteral("--database"), &database) || !takeOption(QStringLiteral("--employee"), &employee)
@@ -223,6 +230,7 @@ int main(int argc, char *argv[])
         || !takeOption(QStringLiteral("--database-tls"), &server.tls)
         || !takeOption(QStringLiteral("--database-ca-file"), &server.caFile)
         || !takeOption(QStringLiteral("--config"), &config)
+        || !takeOption(QStringLiteral("--template-key-file"), &templateKeyFile)
         || !takeOption(QStringLiteral("--database-name"), &databaseName) || args.isEmpty())
         return usage();
 
@@ -248,6 +256,8 @@ int main(int argc, char *argv[])
         return refused;
     database = settings.file;
     settings.database = databaseName;
+    if (!templateKeyFile.isEmpty())
+        settings.templateKeyFile = QFileInfo(templateKeyFile).absoluteFilePath();
     if (settings.kind != DatabaseSettings::Kind::Embedded)
         return runOnServer(settings, args, err);
     if (SchemaCommands::handles(args))
@@ -256,6 +266,11 @@ int main(int argc, char *argv[])
         return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
+    if (PrivacyCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = PrivacyCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
@@ -287,6 +302,11 @@ int main(int argc, char *argv[])
     if (!status.ok()) {
         err << "dtr-admin: " << status.description() << Qt::endl;
         return 1;
+    }
+    if (command == QLatin1String("init") || command == QLatin1String("demo")) {
+        // A new file holds its fingers sealed from the start, under a key kept beside it.
+        QTextStream out(stdout);
+        return PrivacyCommands::protectNewFile(settings, QSysInfo::machineHostName(), out, err);
     }
     return 0;
 }

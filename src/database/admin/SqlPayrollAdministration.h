@@ -4,6 +4,9 @@
 #include "database/PayrollAdministration.h"
 
 #include <QSet>
+#include <memory>
+
+class TemplateProtection;
 
 class DbSession;
 
@@ -62,6 +65,18 @@ public:
     // user (two people sharing one account name themselves). A server always records its login.
     void setFileUserName(const QString &name);
 
+    // The site's keys: fingers registered from now on are sealed under the first, sealed rows are
+    // opened with any of them. Without keys rows are written plain, and refused once the database
+    // holds sealed rows. (SqlPayrollAdministrationPrivacy.cpp)
+    void setTemplateProtection(std::shared_ptr<const TemplateProtection> protection);
+    // The key ids the database's sealed rows use (tbcTemplateKey).
+    DbResult<QList<quint32>> templateKeyIds();
+    // Seals up to batch rows that are not sealed under the first key (plain rows, rows under a key
+    // being replaced) in one transaction with its audit entry; returns how many it sealed (0: none
+    // left). A row that fails authentication is left as it is and counted in *damaged. Stops after
+    // maxBatches transactions when that is 0 or more (the rest is sealed by the next call).
+    DbResult<int> sealTemplates(int batch, int maxBatches, int *damaged);
+
 private:
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;
@@ -96,7 +111,11 @@ private:
                                        QVariantList values, const QString &whoColumn,
                                        const QString &idColumn = QStringLiteral("id"));
 
+    // The records sealed for storing; refuses plain rows in a database of sealed ones.
+    DbResult<QList<QByteArray>> sealedForStoring(const QString &empNum, int finger, const QList<QByteArray> &records);
+
     DbSession &m_session;
+    std::shared_ptr<const TemplateProtection> m_protection;
     DatabaseSettings::Kind m_kind;
     QString m_fileUserName;
     QString m_computer;
