@@ -52,6 +52,8 @@ BEGIN
 END;
 $$;
 GRANT SELECT ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPrint, tbcKioskUser TO payroll_kiosk;
+-- The key ids of the sealed fingers (never the keys): the kiosk checks it was given them.
+GRANT SELECT ON tbcTemplateKey TO payroll_kiosk;
 
 -- Reading everything: the office and the auditor.
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO payroll_clerk, payroll_auditor;
@@ -62,6 +64,7 @@ GRANT INSERT, UPDATE, DELETE ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPr
 GRANT INSERT (Kind, empnum, HandPunchId, PunchDate, TransDate, TransType, WithdrawsId, Reason, NeedsApproval, CreatedOn)
   ON tbcPunchCorrection TO payroll_clerk;
 GRANT INSERT (Computer, Action, RecordKey, empnum, BeforeValues, AfterValues) ON tbcAuditEntry TO payroll_clerk;
+GRANT INSERT, DELETE ON tbcTemplateKey TO payroll_clerk;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO payroll_clerk;
 
 -- The supervisor: approvals, locks and unlocks (only added), terminals, the office's settings.
