@@ -12,6 +12,11 @@
 namespace PrivacyCommands {
 
 const char kUsage[] =
+    "  privacy consent EMPNUM [--notice-version V]\n"
+    "                                record the employee's consent to registering fingers (notice V, default 1)\n"
+    "  privacy withdraw EMPNUM       withdraw it: every registered finger of the employee is removed\n"
+    "  privacy consent-required on|off\n"
+    "                                register fingers only with consent on record (off: no law asks for it)\n"
     "  privacy encrypt               seal every plain stored finger under the template key\n"
     "  privacy rotate-key --new-key-file FILE\n"
     "                                seal every finger under the key of FILE (a new one is made there\n"
@@ -57,6 +62,45 @@ int seal(const DatabaseSettings &settings, const QString &hostName, const Templa
     return 0;
 }
 
+int consent(const DatabaseSettings &settings, const QString &hostName, const QString &command, QStringList args,
+            QTextStream &out, QTextStream &err)
+{
+    QString version = QStringLiteral("1");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--notice-version")); command == QLatin1String("consent") && at >= 0) {
+        if (at + 1 >= args.size())
+            return 2;
+        version = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    if (args.size() != 1)
+        return 2;
+    const QString value = args.first();
+    if (command == QLatin1String("consent-required") && value != QLatin1String("on") && value != QLatin1String("off"))
+        return 2;
+    DatabaseOpener opener(settings, hostName);
+    auto session = opener.open(settings.server, settings.user, settings.database, settings.password);
+    if (!session.ok())
+        return failed(err, session.status.description());
+    SqlPayrollAdministration admin(*session.value, settings.kind);
+    if (command == QLatin1String("consent-required")) {
+        const DbStatus set = admin.setFingerConsentRequired(value == QLatin1String("on"));
+        return set.ok() ? 0 : failed(err, set.description());
+    }
+    if (command == QLatin1String("consent")) {
+        const DbResult<qint64> recorded = admin.recordConsent(value, version);
+        if (!recorded.ok())
+            return failed(err, recorded.status.description());
+        out << "consent " << recorded.value << " of employee " << value << " recorded (notice version " << version.trimmed()
+            << ")" << Qt::endl;
+        return 0;
+    }
+    const DbResult<int> withdrawn = admin.withdrawConsent(value);
+    if (!withdrawn.ok())
+        return failed(err, withdrawn.status.description());
+    out << "consent of employee " << value << " withdrawn; " << withdrawn.value << " stored impressions removed" << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 bool handles(const QStringList &args)
@@ -68,6 +112,9 @@ int run(const DatabaseSettings &settings, const QString &hostName, QStringList a
 {
     args.takeFirst();
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
+    if (command == QLatin1String("consent") || command == QLatin1String("withdraw")
+        || command == QLatin1String("consent-required"))
+        return consent(settings, hostName, command, args, out, err);
     const TemplateKeyRing current = loadTemplateKeys(settings.templateKeyFile, embeddedFile(settings));
     if (!current.ok())
         return failed(err, current.error);

@@ -77,6 +77,19 @@ public:
     // maxBatches transactions when that is 0 or more (the rest is sealed by the next call).
     DbResult<int> sealTemplates(int batch, int maxBatches, int *damaged);
 
+    // Consent to registering fingers (tbcFingerConsent). Records one given under that notice version;
+    // fails for an unknown employee or an empty version. Returns its number.
+    DbResult<qint64> recordConsent(const QString &empNum, const QString &noticeVersion);
+    // Marks the employee's consent withdrawn and removes every registered finger at once, in one
+    // transaction with its audit entry; returns how many stored impressions went. Fails when no
+    // consent is in force.
+    DbResult<int> withdrawConsent(const QString &empNum);
+    // Whether a consent is in force for the employee.
+    DbResult<bool> hasConsent(const QString &empNum);
+    // Whether a finger is registered only with consent in force (the office setting FingerConsent).
+    DbResult<bool> fingerConsentRequired();
+    DbStatus setFingerConsentRequired(bool required);
+
 private:
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;

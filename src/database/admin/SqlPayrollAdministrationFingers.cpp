@@ -180,6 +180,19 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             return employee.status;
         if (!employee.value.found)
             return DbStatus::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
+        // Checked inside the transaction: a withdrawal meanwhile is seen, or waits for it.
+        const DbResult<bool> required = fingerConsentRequired();
+        if (!required.ok())
+            return required.status;
+        if (required.value) {
+            const DbResult<bool> consented = hasConsent(empNum);
+            if (!consented.ok())
+                return consented.status;
+            if (!consented.value)
+                return DbStatus::failure(QStringLiteral("Employee %1 has no consent to registering fingers on record "
+                                                        "(dtr-admin privacy consent %1).")
+                                             .arg(empNum));
+        }
         const DbResult<QList<QByteArray>> stored = sealedForStoring(empNum, finger, records);
         if (!stored.ok())
             return stored.status;

@@ -9,6 +9,8 @@
 
 namespace {
 
+const QString kConsentSetting = QStringLiteral("FingerConsent");
+
 QString keyText(quint32 keyId)
 {
     return QStringLiteral("%1").arg(keyId, 8, 16, QLatin1Char('0'));
@@ -147,4 +149,111 @@ DbResult<int> SqlPayrollAdministration::sealTemplates(int batch, int maxBatches,
             return Result::failure(removed.description());
     }
     return {sealed, DbStatus::success()};
+}
+
+DbResult<bool> SqlPayrollAdministration::hasConsent(const QString &empNum)
+{
+    const DbResult<DbRecordSet> rows = m_session.query(
+        QStringLiteral("SELECT count(*) FROM tbcFingerConsent WHERE empnum = ? AND WithdrawnAt IS NULL"), {empNum.trimmed()});
+    if (!rows.ok())
+        return DbResult<bool>::failure(rows.status.description());
+    return {rows.value.value(0, 0).toInt() > 0, DbStatus::success()};
+}
+
+DbResult<qint64> SqlPayrollAdministration::recordConsent(const QString &empNum, const QString &noticeVersion)
+{
+    if (noticeVersion.trimmed().isEmpty())
+        return DbResult<qint64>::failure(QStringLiteral("A consent needs the version of the notice it was given under."));
+    qint64 id = 0;
+    const DbStatus status = m_session.inTransaction([&]() -> DbStatus {
+        const DbStatus known = checkEmployeeKnown(empNum.trimmed());
+        if (!known.ok())
+            return known;
+        const DbResult<qint64> saved = insertReturningId(
+            QStringLiteral("tbcFingerConsent"),
+            {QStringLiteral("empnum"), QStringLiteral("NoticeVersion"), QStringLiteral("RecordedOn")},
+            {QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")},
+            {empNum.trimmed(), noticeVersion.trimmed(), m_computer}, QStringLiteral("RecordedBy"));
+        if (!saved.ok())
+            return saved.status;
+        id = saved.value;
+        return writeAudit(QStringLiteral("consent record"), QStringLiteral("consent %1").arg(id), empNum.trimmed(), {},
+                          {{QStringLiteral("notice"), noticeVersion.trimmed()}});
+    });
+    if (!status.ok())
+        return DbResult<qint64>::failure(status.description());
+    return {id, DbStatus::success()};
+}
+
+DbResult<int> SqlPayrollAdministration::withdrawConsent(const QString &empNum)
+{
+    const QString number = empNum.trimmed();
+    QString now = QStringLiteral("datetime('now', 'localtime')");
+    if (m_kind == DatabaseSettings::Kind::PostgreSql)
+        now = QStringLiteral("LOCALTIMESTAMP(0)");
+    else if (m_kind == DatabaseSettings::Kind::SqlServer)
+        now = QStringLiteral("SYSDATETIME()");
+    int removed = 0;
+    const DbStatus status = m_session.inTransaction([&]() -> DbStatus {
+        const DbResult<bool> consented = hasConsent(number);
+        if (!consented.ok())
+            return consented.status;
+        if (!consented.value)
+            return DbStatus::failure(QStringLiteral("Employee %1 has no consent in force to withdraw.").arg(number));
+        const DbResult<QString> who = currentUser();
+        if (!who.ok())
+            return who.status;
+        const DbStatus withdrawn =
+            m_session
+                .query(QStringLiteral("UPDATE tbcFingerConsent SET WithdrawnAt = %1, WithdrawnBy = ? "
+                                      "WHERE empnum = ? AND WithdrawnAt IS NULL")
+                           .arg(now),
+                       {who.value, number})
+                .status;
+        if (!withdrawn.ok())
+            return withdrawn;
+        const DbResult<DbRecordSet> counted =
+            m_session.query(QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ?"), {number});
+        if (!counted.ok())
+            return counted.status;
+        removed = counted.value.value(0, 0).toInt();
+        const DbStatus deleted =
+            m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE empnum = ?"), {number}).status;
+        if (!deleted.ok())
+            return deleted;
+        // What went and why, never the templates.
+        return writeAudit(QStringLiteral("consent withdraw"), number, number, {{QStringLiteral("impressions"), removed}},
+                          {{QStringLiteral("impressions"), 0}, {QStringLiteral("reason"), QStringLiteral("consent withdrawn")}});
+    });
+    if (!status.ok())
+        return DbResult<int>::failure(status.description());
+    return {removed, DbStatus::success()};
+}
+
+DbResult<bool> SqlPayrollAdministration::fingerConsentRequired()
+{
+    const DbResult<DbRecordSet> rows =
+        m_session.query(QStringLiteral("SELECT Value FROM tbcOfficeSetting WHERE Name = ?"), {kConsentSetting});
+    if (!rows.ok())
+        return DbResult<bool>::failure(rows.status.description());
+    return {rows.value.value(0, 0).toString().trimmed() == QLatin1String("on"), DbStatus::success()};
+}
+
+DbStatus SqlPayrollAdministration::setFingerConsentRequired(bool required)
+{
+    const QString value = required ? QStringLiteral("on") : QStringLiteral("off");
+    return m_session.inTransaction([&]() -> DbStatus {
+        const DbResult<bool> before = fingerConsentRequired();
+        if (!before.ok())
+            return before.status;
+        const DbStatus written = m_session
+                                     .query(QStringLiteral("UPDATE tbcOfficeSetting SET Value = ? WHERE Name = ?"),
+                                            {value, kConsentSetting})
+                                     .status;
+        if (!written.ok())
+            return written;
+        return writeAudit(QStringLiteral("setting change"), kConsentSetting, QString(),
+                          {{QStringLiteral("value"), before.value ? QStringLiteral("on") : QStringLiteral("off")}},
+                          {{QStringLiteral("value"), value}});
+    });
 }
