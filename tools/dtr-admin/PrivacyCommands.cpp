@@ -17,6 +17,9 @@ const char kUsage[] =
     "  privacy withdraw EMPNUM       withdraw it: every registered finger of the employee is removed\n"
     "  privacy consent-required on|off\n"
     "                                register fingers only with consent on record (off: no law asks for it)\n"
+    "  privacy retention [--apply] [--days N]\n"
+    "                                the fingers due for deletion (employee removed, or no punch for N days,\n"
+    "                                default the office setting FingerRetentionDays); --apply deletes them\n"
     "  privacy encrypt               seal every plain stored finger under the template key\n"
     "  privacy rotate-key --new-key-file FILE\n"
     "                                seal every finger under the key of FILE (a new one is made there\n"
@@ -101,6 +104,52 @@ int consent(const DatabaseSettings &settings, const QString &hostName, const QSt
     return 0;
 }
 
+int retention(const DatabaseSettings &settings, const QString &hostName, QStringList args, QTextStream &out,
+              QTextStream &err)
+{
+    const bool apply = args.removeAll(QStringLiteral("--apply")) > 0;
+    int days = 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--days")); at >= 0) {
+        bool ok = false;
+        days = args.value(at + 1).toInt(&ok);
+        if (!ok || days <= 0)
+            return 2;
+        args.remove(at, 2);
+    }
+    if (!args.isEmpty())
+        return 2;
+    DatabaseOpener opener(settings, hostName);
+    auto session = opener.open(settings.server, settings.user, settings.database, settings.password);
+    if (!session.ok())
+        return failed(err, session.status.description());
+    SqlPayrollAdministration admin(*session.value, settings.kind);
+    if (days == 0) {
+        const DbResult<int> setting = admin.fingerRetentionDays();
+        if (!setting.ok())
+            return failed(err, setting.status.description());
+        days = setting.value;
+    }
+    const auto due = admin.fingersDueForDeletion(days, QDateTime::currentDateTime());
+    if (!due.ok())
+        return failed(err, due.status.description());
+    out << "empnum,impressions,reason" << Qt::endl;
+    int total = 0;
+    for (const auto &d : due.value) {
+        int impressions = d.impressions;
+        if (apply) {
+            const DbResult<int> deleted = admin.deleteDueFingers(d);
+            if (!deleted.ok())
+                return failed(err, deleted.status.description());
+            impressions = deleted.value;
+        }
+        total += impressions;
+        out << d.empNum << ',' << impressions << ',' << d.reason << Qt::endl;
+    }
+    err << "dtr-admin: " << due.value.size() << " employees, " << total << " stored impressions "
+        << (apply ? "deleted" : "due (--apply deletes them)") << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 bool handles(const QStringList &args)
@@ -115,6 +164,8 @@ int run(const DatabaseSettings &settings, const QString &hostName, QStringList a
     if (command == QLatin1String("consent") || command == QLatin1String("withdraw")
         || command == QLatin1String("consent-required"))
         return consent(settings, hostName, command, args, out, err);
+    if (command == QLatin1String("retention"))
+        return retention(settings, hostName, args, out, err);
     const TemplateKeyRing current = loadTemplateKeys(settings.templateKeyFile, embeddedFile(settings));
     if (!current.ok())
         return failed(err, current.error);

@@ -90,6 +90,22 @@ public:
     DbResult<bool> fingerConsentRequired();
     DbStatus setFingerConsentRequired(bool required);
 
+    // Retention: the employees whose registered fingers are due for deletion at `now`: those no
+    // longer in the masters, and those whose last punch (or, without one, whose last registration)
+    // lies more than `days` days back. reason says which.
+    struct RetentionDue
+    {
+        QString empNum;
+        int impressions = 0;
+        QString reason;   // "employee removed" or "no punch for N days"
+    };
+    DbResult<QList<RetentionDue>> fingersDueForDeletion(int days, const QDateTime &now);
+    // Deletes the fingers of one employee found due, with its audit entry (what and why, never the
+    // templates), in one transaction; returns how many stored impressions went.
+    DbResult<int> deleteDueFingers(const RetentionDue &due);
+    // The office setting FingerRetentionDays (1095 when not set).
+    DbResult<int> fingerRetentionDays();
+
 private:
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;

@@ -3,6 +3,7 @@
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include "database/DbSession.h"
+#include "database/admin/AdminSqlValues.h"
 #include "privacy/TemplateProtection.h"
 
 #include <QSet>
@@ -256,4 +257,74 @@ DbStatus SqlPayrollAdministration::setFingerConsentRequired(bool required)
                           {{QStringLiteral("value"), before.value ? QStringLiteral("on") : QStringLiteral("off")}},
                           {{QStringLiteral("value"), value}});
     });
+}
+
+DbResult<int> SqlPayrollAdministration::fingerRetentionDays()
+{
+    const DbResult<DbRecordSet> rows = m_session.query(
+        QStringLiteral("SELECT Value FROM tbcOfficeSetting WHERE Name = ?"), {QStringLiteral("FingerRetentionDays")});
+    if (!rows.ok())
+        return DbResult<int>::failure(rows.status.description());
+    bool ok = false;
+    const int days = rows.value.value(0, 0).toString().trimmed().toInt(&ok);
+    return {ok && days > 0 ? days : 1095, DbStatus::success()};
+}
+
+DbResult<QList<SqlPayrollAdministration::RetentionDue>> SqlPayrollAdministration::fingersDueForDeletion(int days,
+                                                                                                     const QDateTime &now)
+{
+    using Result = DbResult<QList<RetentionDue>>;
+    if (days <= 0)
+        return Result::failure(QStringLiteral("The retention must be a number of days above 0."));
+    const QString cutoff = timeParameter();
+    // Per employee with fingers: still in a master, the last punch, the last registration.
+    const DbResult<DbRecordSet> rows = m_session.query(
+        QStringLiteral("SELECT f.empnum, count(*), "
+                       "(SELECT count(*) FROM tbpMaster p WHERE p.empnum = f.empnum) + "
+                       "(SELECT count(*) FROM tbcMaster c WHERE c.empnum = f.empnum), "
+                       "(SELECT count(*) FROM tbcHandPunch h WHERE h.empnum = f.empnum AND h.TransDate >= %1), "
+                       "(SELECT count(*) FROM tbcHandPunch h WHERE h.empnum = f.empnum), "
+                       "sum(CASE WHEN f.RegisteredAt IS NULL OR f.RegisteredAt >= %1 THEN 1 ELSE 0 END) "
+                       "FROM tbcFingerPrint f GROUP BY f.empnum ORDER BY f.empnum")
+            .arg(cutoff),
+        {AdminSqlValues::timeText(now.addDays(-days)), AdminSqlValues::timeText(now.addDays(-days))});
+    if (!rows.ok())
+        return Result::failure(rows.status.description());
+    QList<RetentionDue> due;
+    for (int row = 0; row < rows.value.rowCount(); ++row) {
+        RetentionDue d{rows.value.value(row, 0).toString().trimmed(), rows.value.value(row, 1).toInt(), {}};
+        const bool inMasters = rows.value.value(row, 2).toInt() > 0;
+        const int recentPunches = rows.value.value(row, 3).toInt();
+        const int punches = rows.value.value(row, 4).toInt();
+        const int recentOrUndated = rows.value.value(row, 5).toInt();
+        if (!inMasters)
+            d.reason = QStringLiteral("employee removed");
+        else if (punches > 0 ? recentPunches == 0 : recentOrUndated == 0)
+            d.reason = QStringLiteral("no punch for %1 days").arg(days);
+        else
+            continue;
+        due << d;
+    }
+    return {due, DbStatus::success()};
+}
+
+DbResult<int> SqlPayrollAdministration::deleteDueFingers(const RetentionDue &due)
+{
+    int removed = 0;
+    const DbStatus status = m_session.inTransaction([&]() -> DbStatus {
+        const DbResult<DbRecordSet> counted =
+            m_session.query(QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ?"), {due.empNum});
+        if (!counted.ok())
+            return counted.status;
+        removed = counted.value.value(0, 0).toInt();
+        const DbStatus deleted =
+            m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE empnum = ?"), {due.empNum}).status;
+        if (!deleted.ok() || removed == 0)
+            return deleted;
+        return writeAudit(QStringLiteral("finger retention"), due.empNum, due.empNum,
+                          {{QStringLiteral("impressions"), removed}}, {{QStringLiteral("reason"), due.reason}});
+    });
+    if (!status.ok())
+        return DbResult<int>::failure(status.description());
+    return {removed, DbStatus::success()};
 }
