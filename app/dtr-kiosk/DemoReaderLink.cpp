@@ -9,8 +9,9 @@
 #include <QRandomGenerator>
 #include <QWidget>
 
-DemoReaderLink::DemoReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend)
-    : FingerprintReaderLink(host, database, backend), m_demoHost(host)
+DemoReaderLink::DemoReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend,
+                               std::shared_ptr<const TemplateProtection> protection)
+    : FingerprintReaderLink(host, database, backend, std::move(protection)), m_demoHost(host)
 {
 }
 

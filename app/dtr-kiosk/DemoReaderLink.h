@@ -15,7 +15,8 @@ class DemoReaderLink : public FingerprintReaderLink
 public:
     static constexpr int kPlaceFingerKey = Qt::Key_F8;
 
-    DemoReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend);
+    DemoReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend,
+                   std::shared_ptr<const TemplateProtection> protection = {});
     ~DemoReaderLink() override;
 
     Status SubscribeFP() override;

@@ -18,6 +18,9 @@
 #include "platform/QtTimerFactory.h"
 #include "platform/SystemLocalClock.h"
 #include "platform/TimedatedClockSetter.h"
+#include "database/DbSession.h"
+#include "logging/LogCategories.h"
+#include "privacy/TemplateKeyRing.h"
 #include "startup/BuildTime.h"
 #include "startup/modConnection.h"
 #include "startup/modTime.h"
@@ -53,17 +56,54 @@ ReaderLinkFactory KioskApplication::readerLinkFactory()
         return [](FingerprintHost &host) { return std::make_unique<NoReaderLink>(host); };
     fpsdk::DeviceBackend &backend = *m_readerBackend;
     TimeKeepingDatabase &database = *m_database;
+    std::shared_ptr<const TemplateProtection> protection = m_protection;
     if (reader == QLatin1String("simulated"))
-        return [&backend, &database](FingerprintHost &host) {
-            return std::make_unique<DemoReaderLink>(host, database, backend);
+        return [&backend, &database, protection](FingerprintHost &host) {
+            return std::make_unique<DemoReaderLink>(host, database, backend, protection);
         };
-    return [&backend, &database](FingerprintHost &host) {
-        return std::make_unique<FingerprintReaderLink>(host, database, backend);
+    return [&backend, &database, protection](FingerprintHost &host) {
+        return std::make_unique<FingerprintReaderLink>(host, database, backend, protection);
     };
+}
+
+bool KioskApplication::loadTemplateKeys()
+{
+    const DatabaseSettings &db = m_settings.database;
+    const TemplateKeyRing ring =
+        ::loadTemplateKeys(db.templateKeyFile, db.kind == DatabaseSettings::Kind::Embedded ? db.file : QString());
+    QString refusal = ring.error;
+    if (refusal.isEmpty()) {
+        DbSession *session = m_connection.connectionRule().connection();
+        const DbResult<DbRecordSet> rows = session
+            ? session->query(QStringLiteral("SELECT KeyId FROM tbcTemplateKey"), {})
+            : DbResult<DbRecordSet>::failure(QStringLiteral("No connection to the database."));
+        if (!rows.ok()) {
+            refusal = QStringLiteral("The keys of the registered fingers cannot be read: %1").arg(rows.status.description());
+        } else {
+            QList<quint32> inUse;
+            for (int row = 0; row < rows.value.rowCount(); ++row)
+                inUse << quint32(rows.value.value(row, 0).toLongLong());
+            refusal = missingTemplateKey(*ring.protection, inUse);
+        }
+    }
+    if (!refusal.isEmpty()) {
+        qCCritical(lcStartup).noquote() << refusal;
+        m_boxes.showMessage(refusal, MessageIcon::Critical, QStringLiteral("Message"));
+        return false;
+    }
+    m_protection = ring.protection;
+    return true;
 }
 
 void KioskApplication::showMainForm()
 {
+    if (!m_protection) {
+        // Started without the check (a test's wiring): the keys found, none refused.
+        const DatabaseSettings &db = m_settings.database;
+        m_protection = ::loadTemplateKeys(db.templateKeyFile,
+                                          db.kind == DatabaseSettings::Kind::Embedded ? db.file : QString())
+                           .protection;
+    }
     KioskFonts::registerSubstitutes();
     const QString folder = QCoreApplication::applicationDirPath();
     m_database = std::make_unique<SqlTimeKeepingDatabase>(m_connection.connectionRule());

@@ -14,6 +14,7 @@ class QtPendingEvents;
 class QtTimerFactory;
 class SqlTimeKeepingDatabase;
 class SystemLocalClock;
+class TemplateProtection;
 class frmMain;
 class modConnection;
 class modTime;
@@ -29,6 +30,9 @@ public:
     ~KioskApplication();
 
     void showMainForm();
+    // Loads the site's template keys and checks them against the keys the database's sealed
+    // fingers use; false (with the reason logged and shown) when the kiosk must not start.
+    bool loadTemplateKeys();
 
 private:
     ReaderLinkFactory readerLinkFactory();
@@ -39,6 +43,7 @@ private:
     modConnection &m_connection;
     MessageBoxes &m_boxes;
     std::unique_ptr<SqlTimeKeepingDatabase> m_database;
+    std::shared_ptr<const TemplateProtection> m_protection;
     std::unique_ptr<fpsdk::DeviceBackend> m_readerBackend;   // outlives the form's reader link
     std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<modTime> m_time;

@@ -52,7 +52,14 @@ int main(int argc, char *argv[])
     };
     modConnection connection(loaded.settings, opener, boxes, signIn);
     KioskApplication kiosk(loaded.settings, connection, boxes);
-    if (!connection.Main([&] { kiosk.showMainForm(); }))
+    // Without the keys of the sealed fingers every finger would look unregistered: no start.
+    bool keysRefused = false;
+    if (!connection.Main([&] {
+            keysRefused = !kiosk.loadTemplateKeys();
+            if (!keysRefused)
+                kiosk.showMainForm();
+        })
+        || keysRefused)
         return 1; // its cause was logged before its box was shown
     if (qgetenv("DTR_STARTUP_PROBE") == "window") {
         // The package check: how the window system shows the kiosk's window, a few seconds in.

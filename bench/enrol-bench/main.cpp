@@ -16,6 +16,7 @@
 // from the last impression to the stored rows with N employees (10,000) of two fingers each,
 // three rows a finger, in a real SQLite file, on one core.
 #include "database/admin/SqlPayrollAdministration.h"
+#include "privacy/TemplateProtection.h"
 #include "database/embedded/EmbeddedConnection.h"
 #include "enrolment/DuplicateSearch.h"
 #include "enrolment/EnrolmentSession.h"
@@ -278,6 +279,8 @@ int main(int argc, char *argv[])
             if (!t.isEmpty())
                 sources << t;
     QRandomGenerator random(14);
+    // Stored sealed under a site key, as every new database keeps them: the search opens every row.
+    const auto protection = std::make_shared<const TemplateProtection>(QList<TemplateKey>{TemplateKey::generate()});
     QElapsedTimer timer;
     timer.start();
     {
@@ -294,7 +297,8 @@ int main(int argc, char *argv[])
                 for (int k = 0; k < 3; ++k) {
                     row.addBindValue(empNum);
                     row.addBindValue(finger);
-                    row.addBindValue(variant(sources.at(random.bounded(int(sources.size()))), random));
+                    row.addBindValue(protection->seal(empNum, finger,
+                                                      variant(sources.at(random.bounded(int(sources.size()))), random)));
                     row.exec();
                 }
             }
@@ -304,6 +308,7 @@ int main(int argc, char *argv[])
     std::printf("company: %d employees x 2 fingers x 3 rows written in %.1f s\n", employees, timer.elapsed() / 1000.0);
 
     SqlPayrollAdministration admin(*created.value, DatabaseSettings::Kind::Embedded);
+    admin.setTemplateProtection(protection);
     const QString newcomer = QString::number(100000 + employees);
     enrolment::FingerRegistration registration(admin, newcomer, 2);
     timer.restart();

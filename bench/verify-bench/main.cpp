@@ -16,6 +16,7 @@
 #include "fingerprint/sdk/Verifier.h"
 #include "fp-synth/FingerprintSynthesizer.h"
 #include "kiosk/reader/FingerprintReaderLink.h"
+#include "privacy/TemplateProtection.h"
 #include "platform/QtPendingEvents.h"
 
 #include <QElapsedTimer>
@@ -120,6 +121,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < kRegisteredFingers; ++i)
         registered.push_back(DemoFinger::impostorSeed(std::uint64_t(1000 + i)));
     registered.push_back(genuine);
+    // Stored sealed under a site key, as every new database keeps them: the decision includes opening them.
+    const auto protection = std::make_shared<const TemplateProtection>(QList<TemplateKey>{TemplateKey::generate()});
+    std::vector<QByteArray> registeredRecords;
     QSqlQuery insert(db);
     int fingerIndex = 0;
     for (std::uint64_t seed : registered) {
@@ -129,7 +133,8 @@ int main(int argc, char *argv[])
         insert.prepare(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"));
         insert.addBindValue(kEmployee);
         insert.addBindValue(++fingerIndex);
-        insert.addBindValue(record);
+        insert.addBindValue(protection->seal(kEmployee, fingerIndex, record));
+        registeredRecords.push_back(record);
         if (record.isEmpty() || !insert.exec()) {
             std::fprintf(stderr, "verify-bench: cannot register finger %d\n", fingerIndex);
             return 1;
@@ -142,7 +147,7 @@ int main(int argc, char *argv[])
     const QString socketPath = folder.filePath(QStringLiteral("reader.sock"));
     fpsdk::SimulatedDeviceBackend backend(socketPath);
     DecisionHost host;
-    FingerprintReaderLink link(host, database, backend);
+    FingerprintReaderLink link(host, database, backend, protection);
     link.OpenFP();
     if (!link.currentReader() || !link.SubscribeFP().ok()) {
         std::fprintf(stderr, "verify-bench: the simulated reader did not open\n");
@@ -152,13 +157,6 @@ int main(int argc, char *argv[])
     // Fresh impressions (never the registered one), made before the clock starts.
     Figures genuineFigures, impostorFigures;
     std::vector<double> extractMs, compareMs;
-    std::vector<QByteArray> registeredRecords;
-    {
-        QSqlQuery rows(db);
-        rows.exec(QStringLiteral("SELECT FingerPrint FROM tbcFingerPrint ORDER BY FingerIndex"));
-        while (rows.next())
-            registeredRecords.push_back(rows.value(0).toByteArray());
-    }
     const fpsdk::FloatGrid genuineMaster = fpsynth::FingerprintSynthesizer::masterField(genuine);
     for (int n = 0; n < placements; ++n) {
         const bool own = n % 2 == 0;
@@ -205,7 +203,7 @@ int main(int argc, char *argv[])
         reader.disconnectFromServer();
     }
 
-    std::printf("verify-bench: %d registered fingerprints for the employee, %d placements through the reader socket\n",
+    std::printf("verify-bench: %d registered fingerprints for the employee (sealed), %d placements through the reader socket\n",
                 kRegisteredFingers, placements);
     const struct
     {

@@ -52,6 +52,8 @@ BEGIN
 END;
 $$;
 GRANT SELECT ON tbpMaster, tbcMaster, tbcDepartment, tbcFingerPrint, tbcKioskUser, tbcSchemaHistory TO payroll_kiosk;
+-- The key ids of the sealed fingers (never the keys): the kiosk checks it was given them.
+GRANT SELECT ON tbcTemplateKey TO payroll_kiosk;
 
 -- Reading everything: the office and the auditor.
 GRANT SELECT ON ALL TABLES IN SCHEMA public TO payroll_clerk, payroll_auditor;
@@ -65,6 +67,7 @@ GRANT INSERT (Computer, Action, RecordKey, empnum, BeforeValues, AfterValues) ON
 -- Schedules, work weeks, assignments and the holiday calendar (the rounding policy is an office
 -- setting: the supervisor's).
 GRANT INSERT, UPDATE, DELETE ON tbcShift, tbcWorkWeek, tbcScheduleAssignment, tbcHolidayKind, tbcHoliday TO payroll_clerk;
+GRANT INSERT, DELETE ON tbcTemplateKey TO payroll_clerk;
 GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO payroll_clerk;
 
 -- The supervisor: approvals, locks and unlocks (only added), terminals, the office's settings.

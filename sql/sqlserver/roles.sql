@@ -61,6 +61,9 @@ GRANT SELECT ON dbo.tbcWorkWeek TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcScheduleAssignment TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcHolidayKind TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcHoliday TO payroll_clerk, payroll_auditor;
+-- The key ids of the sealed fingers (never the keys): the kiosk checks it was given them.
+GRANT SELECT ON dbo.tbcTemplateKey TO payroll_kiosk, payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcFingerConsent TO payroll_clerk, payroll_auditor;
 
 -- Statements the T-SQL checker's grammar does not know (GRANT UPDATE, DENY) go through EXEC.
 
@@ -87,6 +90,8 @@ GRANT INSERT ON dbo.tbcFingerPrint TO payroll_clerk;
 EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcFingerPrint TO payroll_clerk');
 GRANT INSERT ON dbo.tbcPunchCorrection TO payroll_clerk;
 GRANT INSERT ON dbo.tbcAuditEntry TO payroll_clerk;
+GRANT INSERT ON dbo.tbcTemplateKey TO payroll_clerk;
+EXEC (N'GRANT DELETE ON dbo.tbcTemplateKey TO payroll_clerk');
 
 -- The supervisor: approvals, locks and unlocks (only added), terminals, the office's settings.
 GRANT INSERT ON dbo.tbcCorrectionApproval TO payroll_supervisor;

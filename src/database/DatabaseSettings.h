@@ -22,6 +22,7 @@ struct DatabaseSettings
     QString tdsVersion = QStringLiteral("7.4");
     QString odbcDriver;           // "": the kind's usual driver name
     Tls tls = Tls::Verify;        // DatabaseTls
+    QString templateKeyFile;      // TemplateKeyFile: the site key that seals the registered fingers
     QString caFile;               // DatabaseCaFile: the authority that signed the server's certificate
 };
 

@@ -36,6 +36,7 @@ const SettingKey kKeys[] = {
     {"FullScreen", "full-screen", "true: centre the kiosk screen on a full-screen window."},
     {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
     {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
+    {"TemplateKeyFile", "template-key-file", "File holding the key that seals the registered fingers; owner only."},
     {"ClockMaxStep", "clock-max-step", "Minutes the server's time may move this computer's clock at most (default 60)."},
     {"OfflinePunches", "offline-punches", "on: keep punches on the kiosk while the server is away (default off)."},
     {"StateFolder", "state-folder", "The kiosk's own files: punch journal, cache (default ~/.local/state/dtr)."},
@@ -166,6 +167,9 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStri
                            .arg(values.value(QStringLiteral("DatabaseTls")));
         return result;
     }
+    db.templateKeyFile = values.value(QStringLiteral("TemplateKeyFile"));
+    if (!db.templateKeyFile.isEmpty())
+        db.templateKeyFile = QFileInfo(db.templateKeyFile).absoluteFilePath();
     db.caFile = values.value(QStringLiteral("DatabaseCaFile"));
     if (!db.caFile.isEmpty())
         db.caFile = QFileInfo(db.caFile).absoluteFilePath();

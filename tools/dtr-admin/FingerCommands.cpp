@@ -2,6 +2,7 @@
 
 #include "common/RegularFile.h"
 #include "database/admin/SqlPayrollAdministration.h"
+#include "privacy/TemplateKeyRing.h"
 #include "database/DatabaseOpener.h"
 #include "enrolment/FingerPositions.h"
 #include "enrolment/FingerRegistration.h"
@@ -273,6 +274,12 @@ int run(const DatabaseSettings &settings, const QString &hostName, QStringList a
     if (!session.ok())
         return failed(err, session.status.description());
     SqlPayrollAdministration admin(*session.value, settings.kind);
+    // Fingers are sealed with the site's key as they are stored, and opened for the duplicate search.
+    const TemplateKeyRing keys = loadTemplateKeys(
+        settings.templateKeyFile, settings.kind == DatabaseSettings::Kind::Embedded ? settings.file : QString());
+    if (!keys.ok())
+        return failed(err, keys.error);
+    admin.setTemplateProtection(keys.protection);
     if (command == QLatin1String("enroll"))
         return enroll(admin, args, out, err);
     if (args.first() == QLatin1String("remove"))

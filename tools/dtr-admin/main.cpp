@@ -5,6 +5,7 @@
 #include "dtr-admin/JournalCommand.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/PrivacyCommands.h"
 #include "dtr-admin/ScheduleCommands.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
@@ -56,6 +57,7 @@ void printUsage(FILE *to)
     std::fputs(SchemaCommands::kUsage, to);
     std::fputs(JournalCommand::kUsage, to);
     std::fputs(ScheduleCommands::usage(), to);
+    std::fputs(PrivacyCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -162,6 +164,11 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
         QTextStream out(stdout);
         return BackupCommands::runOnServer(settings, args, out) == 2 ? usage() : 0;
     }
+    if (PrivacyCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = PrivacyCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
     if (CorrectionCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
@@ -231,7 +238,7 @@ int main(int argc, char *argv[])
         const int code = JournalCommand::run(args, out, err);
         return code == 2 ? usage() : code;
     }
-    QString database, employee, table = QStringLiteral("both");
+    QString database, employee, table = QStringLiteral("both"), templateKeyFile;
     QString databaseName = QStringLiteral("PAYROLL"), config;
     ServerOptions server;
     if (!takeOption(QStringLiteral("--database"), &database) || !takeOption(QStringLiteral("--employee"), &employee)
@@ -243,6 +250,7 @@ int main(int argc, char *argv[])
         || !takeOption(QStringLiteral("--database-tls"), &server.tls)
         || !takeOption(QStringLiteral("--database-ca-file"), &server.caFile)
         || !takeOption(QStringLiteral("--config"), &config)
+        || !takeOption(QStringLiteral("--template-key-file"), &templateKeyFile)
         || !takeOption(QStringLiteral("--database-name"), &databaseName) || args.isEmpty())
         return usage();
 
@@ -268,6 +276,8 @@ int main(int argc, char *argv[])
         return refused;
     database = settings.file;
     settings.database = databaseName;
+    if (!templateKeyFile.isEmpty())
+        settings.templateKeyFile = QFileInfo(templateKeyFile).absoluteFilePath();
     if (settings.kind != DatabaseSettings::Kind::Embedded)
         return runOnServer(settings, args, err);
     if (SchemaCommands::handles(args))
@@ -289,6 +299,11 @@ int main(int argc, char *argv[])
     if (ScheduleCommands::handles(args)) {
         QTextStream out(stdout);
         const int code = ScheduleCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
+    }
+    if (PrivacyCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = PrivacyCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
         return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
@@ -317,6 +332,11 @@ int main(int argc, char *argv[])
     if (!status.ok()) {
         err << "dtr-admin: " << status.description() << Qt::endl;
         return 1;
+    }
+    if (command == QLatin1String("init") || command == QLatin1String("demo")) {
+        // A new file holds its fingers sealed from the start, under a key kept beside it.
+        QTextStream out(stdout);
+        return PrivacyCommands::protectNewFile(settings, QSysInfo::machineHostName(), out, err);
     }
     return 0;
 }

@@ -4,6 +4,9 @@
 #include "database/PayrollAdministration.h"
 
 #include <QSet>
+#include <memory>
+
+class TemplateProtection;
 
 class DbSession;
 
@@ -79,6 +82,47 @@ public:
     // user (two people sharing one account name themselves). A server always records its login.
     void setFileUserName(const QString &name);
 
+    // The site's keys: fingers registered from now on are sealed under the first, sealed rows are
+    // opened with any of them. Without keys rows are written plain, and refused once the database
+    // holds sealed rows. (SqlPayrollAdministrationPrivacy.cpp)
+    void setTemplateProtection(std::shared_ptr<const TemplateProtection> protection);
+    // The key ids the database's sealed rows use (tbcTemplateKey).
+    DbResult<QList<quint32>> templateKeyIds();
+    // Seals up to batch rows that are not sealed under the first key (plain rows, rows under a key
+    // being replaced) in one transaction with its audit entry; returns how many it sealed (0: none
+    // left). A row that fails authentication is left as it is and counted in *damaged. Stops after
+    // maxBatches transactions when that is 0 or more (the rest is sealed by the next call).
+    DbResult<int> sealTemplates(int batch, int maxBatches, int *damaged);
+
+    // Consent to registering fingers (tbcFingerConsent). Records one given under that notice version;
+    // fails for an unknown employee or an empty version. Returns its number.
+    DbResult<qint64> recordConsent(const QString &empNum, const QString &noticeVersion);
+    // Marks the employee's consent withdrawn and removes every registered finger at once, in one
+    // transaction with its audit entry; returns how many stored impressions went. Fails when no
+    // consent is in force.
+    DbResult<int> withdrawConsent(const QString &empNum);
+    // Whether a consent is in force for the employee.
+    DbResult<bool> hasConsent(const QString &empNum);
+    // Whether a finger is registered only with consent in force (the office setting FingerConsent).
+    DbResult<bool> fingerConsentRequired();
+    DbStatus setFingerConsentRequired(bool required);
+
+    // Retention: the employees whose registered fingers are due for deletion at `now`: those no
+    // longer in the masters, and those whose last punch (or, without one, whose last registration)
+    // lies more than `days` days back. reason says which.
+    struct RetentionDue
+    {
+        QString empNum;
+        int impressions = 0;
+        QString reason;   // "employee removed" or "no punch for N days"
+    };
+    DbResult<QList<RetentionDue>> fingersDueForDeletion(int days, const QDateTime &now);
+    // Deletes the fingers of one employee found due, with its audit entry (what and why, never the
+    // templates), in one transaction; returns how many stored impressions went.
+    DbResult<int> deleteDueFingers(const RetentionDue &due);
+    // The office setting FingerRetentionDays (1095 when not set).
+    DbResult<int> fingerRetentionDays();
+
 private:
     // Office helpers (SqlPayrollAdministrationOffice.cpp).
     QString timeParameter() const;
@@ -117,7 +161,11 @@ private:
                                        QVariantList values, const QString &whoColumn,
                                        const QString &idColumn = QStringLiteral("id"));
 
+    // The records sealed for storing; refuses plain rows in a database of sealed ones.
+    DbResult<QList<QByteArray>> sealedForStoring(const QString &empNum, int finger, const QList<QByteArray> &records);
+
     DbSession &m_session;
+    std::shared_ptr<const TemplateProtection> m_protection;
     DatabaseSettings::Kind m_kind;
     QString m_fileUserName;
     QString m_computer;

@@ -4,6 +4,9 @@
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include "database/DbSession.h"
+#include "privacy/TemplateProtection.h"
+
+#include <QLoggingCategory>
 
 namespace {
 
@@ -135,9 +138,27 @@ DbResult<QList<PayrollAdministration::RegisteredImpression>> SqlPayrollAdministr
         return Result::failure(rows.status.description());
     QList<RegisteredImpression> impressions;
     impressions.reserve(rows.value.rowCount());
-    for (int row = 0; row < rows.value.rowCount(); ++row)
-        impressions << RegisteredImpression{rows.value.value(row, 0).toString().trimmed(), rows.value.value(row, 1).toInt(),
-                                            rows.value.value(row, 2).toByteArray()};
+    const TemplateProtection none;
+    const TemplateProtection &protection = m_protection ? *m_protection : none;
+    for (int row = 0; row < rows.value.rowCount(); ++row) {
+        RegisteredImpression impression{rows.value.value(row, 0).toString().trimmed(), rows.value.value(row, 1).toInt(), {}};
+        const TemplateProtection::Opening opened =
+            protection.open(impression.empNum, impression.finger, rows.value.value(row, 2).toByteArray());
+        if (opened.outcome == TemplateProtection::Outcome::UnknownKey)
+            // Without the key every sealed finger would look unregistered: no search at all.
+            return Result::failure(QStringLiteral("The registered fingers are encrypted with key %1, which was not given "
+                                                  "(TemplateKeyFile).")
+                                       .arg(opened.keyId, 8, 16, QLatin1Char('0')));
+        if (!opened.usable()) {
+            qWarning().noquote() << QStringLiteral("A registered finger of employee %1 (finger %2) fails authentication "
+                                                   "and is skipped.")
+                                        .arg(impression.empNum)
+                                        .arg(impression.finger);
+            continue;
+        }
+        impression.record = opened.record;
+        impressions << impression;
+    }
     return {impressions, DbStatus::success()};
 }
 
@@ -159,6 +180,22 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             return employee.status;
         if (!employee.value.found)
             return DbStatus::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
+        // Checked inside the transaction: a withdrawal meanwhile is seen, or waits for it.
+        const DbResult<bool> required = fingerConsentRequired();
+        if (!required.ok())
+            return required.status;
+        if (required.value) {
+            const DbResult<bool> consented = hasConsent(empNum);
+            if (!consented.ok())
+                return consented.status;
+            if (!consented.value)
+                return DbStatus::failure(QStringLiteral("Employee %1 has no consent to registering fingers on record "
+                                                        "(dtr-admin privacy consent %1).")
+                                             .arg(empNum));
+        }
+        const DbResult<QList<QByteArray>> stored = sealedForStoring(empNum, finger, records);
+        if (!stored.ok())
+            return stored.status;
         const DbResult<DbRecordSet> previous = m_session.query(
             QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ? AND FingerIndex = ?"), {empNum, finger});
         if (!previous.ok())
@@ -171,7 +208,7 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
         const QString insert =
             QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint, RegisteredAt) VALUES (?, ?, ?, %1)")
                 .arg(now);
-        for (const QByteArray &record : records) {
+        for (const QByteArray &record : stored.value) {
             const DbStatus inserted = m_session.query(insert, {empNum, finger, record}).status;
             if (!inserted.ok())
                 return inserted;

@@ -2,6 +2,7 @@
 
 #include "database/TimeKeepingDatabase.h"
 #include "logging/LogCategories.h"
+#include "privacy/TemplateProtection.h"
 
 namespace {
 const QString kDeviceDisconnected = QStringLiteral("Device disconnected. Check connection.");
@@ -13,8 +14,9 @@ constexpr int kVerificationTemplate = 2;
 } // namespace
 
 FingerprintReaderLink::FingerprintReaderLink(FingerprintHost &host, TimeKeepingDatabase &database,
-                                             fpsdk::DeviceBackend &backend)
-    : m_host(host), m_database(database), m_backend(backend)
+                                             fpsdk::DeviceBackend &backend,
+                                             std::shared_ptr<const TemplateProtection> protection)
+    : m_host(host), m_database(database), m_backend(backend), m_protection(std::move(protection))
 {
 }
 
@@ -154,6 +156,9 @@ void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
         m_host.showAlert(kNoRegistered);
 
     const int column = rows.value.columnIndex(QStringLiteral("FingerPrint"));
+    const int fingerColumn = rows.value.columnIndex(QStringLiteral("FingerIndex"));
+    const TemplateProtection none;
+    const TemplateProtection &protection = m_protection ? *m_protection : none;
     for (int row = 0; row < rows.value.rowCount(); ++row) {
         m_host.letPendingEventsRun();
 
@@ -163,8 +168,19 @@ void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
             m_host.showAlert(kVerificationError);
             break;
         }
+        const int finger = fingerColumn < 0 ? 0 : rows.value.value(row, fingerColumn).toInt();
+        const TemplateProtection::Opening opened = protection.open(empNum, finger, value.toByteArray());
+        if (!opened.usable()) {
+            // A row that fails authentication (changed, or copied from another employee) is skipped;
+            // the employee's other rows still verify.
+            qCWarning(lcReader).noquote() << QStringLiteral("A registered finger of employee %1 (finger %2) fails "
+                                                            "authentication and is skipped.")
+                                                 .arg(empNum)
+                                                 .arg(finger);
+            continue;
+        }
         m_registered = std::make_shared<fpsdk::Template>();
-        if (!fpsdk::isOk(m_registered->importBytes(value.toByteArray())))
+        if (!fpsdk::isOk(m_registered->importBytes(opened.record)))
             break;
         if (!m_verifier)
             m_verifier = std::make_shared<fpsdk::Verifier>();

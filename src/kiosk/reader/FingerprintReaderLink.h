@@ -12,6 +12,7 @@
 #include <QObject>
 #include <memory>
 
+class TemplateProtection;
 class TimeKeepingDatabase;
 
 // The kiosk's link to the fingerprint reader and the verification of each
@@ -24,7 +25,9 @@ class FingerprintReaderLink : public QObject, public ReaderLink
 {
     Q_OBJECT
 public:
-    FingerprintReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend);
+    // protection opens sealed rows; without it only plain rows verify.
+    FingerprintReaderLink(FingerprintHost &host, TimeKeepingDatabase &database, fpsdk::DeviceBackend &backend,
+                          std::shared_ptr<const TemplateProtection> protection = {});
     ~FingerprintReaderLink() override;
 
     void OpenFP() override;
@@ -46,6 +49,7 @@ private:
     FingerprintHost &m_host;
     TimeKeepingDatabase &m_database;
     fpsdk::DeviceBackend &m_backend;
+    std::shared_ptr<const TemplateProtection> m_protection;
 
     std::unique_ptr<fpsdk::ReaderDevices> m_devices;
     fpsdk::ReaderDevice *m_reader = nullptr;   // owned by m_devices, which lives as long as this link
