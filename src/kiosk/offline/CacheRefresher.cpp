@@ -66,6 +66,8 @@ DbStatus CacheRefresher::refresh(bool forceFull)
         status = loadFingers(full);
     if (status.ok())
         status = loadLastPunches(full);
+    if (status.ok())
+        status = noteTerminal();
     if (status.ok() && full)
         status = m_cache->setLoaded(QDateTime::currentDateTime(), tableName());
     if (!status.ok()) {
@@ -202,6 +204,16 @@ DbStatus CacheRefresher::loadLastPunches(bool full)
             return noted;
     }
     return DbStatus::success();
+}
+
+DbStatus CacheRefresher::noteTerminal()
+{
+    // The terminal check as start-up makes it, kept for a start while the server is away.
+    const DbResult<DbRecordSet> rows = m_database->searchComputerName();
+    if (!rows.ok())
+        return rows.status;
+    const QVariant saveAs = rows.value.value(0, QStringLiteral("SaveAs"));
+    return m_cache->setTerminal(saveAs.isValid() ? saveAs.toString() : QString());
 }
 
 void CacheRefresher::notePunch(const HandPunch &punch)

@@ -18,8 +18,8 @@ class SqlTimeKeepingDatabase;
 // each employee's last punch. In between, a refresh takes what is cheap to learn: the employees'
 // text columns (without photos; a photo only for an employee new to the cache), the fingers by
 // their ids (a registration adds a row, a removal deletes one: new ids are fetched, missing ones
-// dropped) and the newest punches of the day. Made, used and destroyed on the kiosk's background
-// thread, with a database connection of its own.
+// dropped) and the newest punches of the day. Each refresh also notes this computer's terminal.
+// Made, used and destroyed on the kiosk's background thread, with a database connection of its own.
 class CacheRefresher
 {
 public:
@@ -47,6 +47,7 @@ private:
     DbStatus loadEmployees(bool full);
     DbStatus loadFingers(bool full);
     DbStatus loadLastPunches(bool full);
+    DbStatus noteTerminal();
     QString tableName() const;
 
     Options m_options;

@@ -187,6 +187,16 @@ DbStatus DecisionCache::setLoaded(const QDateTime &at, const QString &table)
     return set.ok() ? setMeta(QStringLiteral("table"), table) : set;
 }
 
+QString DecisionCache::terminal()
+{
+    return meta(QStringLiteral("terminal"));
+}
+
+DbStatus DecisionCache::setTerminal(const QString &saveAs)
+{
+    return setMeta(QStringLiteral("terminal"), saveAs);
+}
+
 bool DecisionCache::transaction()
 {
     return QSqlDatabase::database(m_connectionName, false).transaction();

@@ -52,6 +52,8 @@ public:
     // The last full load (invalid before the first), and of which master table.
     QDateTime loadedAt();
     QString loadedTable();
+    // This computer's terminal (its SaveAs) as the server last registered it; empty when it was not.
+    QString terminal();
 
     // The writes of the refresh.
     bool transaction();
@@ -68,6 +70,7 @@ public:
     // Keeps the later of the known last punch and this one.
     DbStatus notePunch(const QString &empNum, const QDateTime &at, const QString &transType);
     DbStatus setLoaded(const QDateTime &at, const QString &table);
+    DbStatus setTerminal(const QString &saveAs);
 
 private:
     DecisionCache(QString connectionName, QString path);

@@ -58,6 +58,8 @@ protected:
                                    {kPhoto})
                         .ok());
         registerFinger(QStringLiteral("100"));
+        ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES ('KIOSK-01', 'T01')"), {})
+                        .ok());
 
         auto session = openKioskSession();
         ASSERT_TRUE(session.ok()) << session.status.description().toStdString();
@@ -123,6 +125,7 @@ TEST_F(Decisions, WhileTheServerIsStoppedTheEmployeeIsLookedUpAndVerifiedFromThe
                                                           QStringLiteral("T02")});
     ASSERT_TRUE(saved.ok()) << saved.description().toStdString();
     ASSERT_TRUE(refresher->refresh().ok());
+    EXPECT_EQ(cache->terminal(), QStringLiteral("T01")) << "this computer's terminal, for a start while cut off";
     clock.current = QDateTime(QDate(2027, 3, 5), QTime(7, 0, 0));
     ASSERT_EQ(recording->RecordPunch(QStringLiteral("100"), TransactionKind::TimeIn).outcome, Outcome::Saved);
 
