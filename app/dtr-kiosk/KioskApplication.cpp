@@ -7,6 +7,10 @@
 #include "fingerprint/devices/SimulatedReader.h"
 #include "kiosk/frmMain.h"
 #include "kiosk/NoReaderLink.h"
+#include "kiosk/SiteRules.h"
+#include "kiosk/offline/CachedTimeKeepingDatabase.h"
+#include "kiosk/offline/DecisionCache.h"
+#include "kiosk/offline/KeptPunches.h"
 #include "kiosk/offline/OfflineKiosk.h"
 #include <QDebug>
 #include "database/DatabaseOpener.h"
@@ -42,6 +46,7 @@ KioskApplication::~KioskApplication()
     if (m_form && m_fullScreenHost)
         m_form->setParent(nullptr);
     m_form.reset();
+    m_cached.reset();
     m_offline.reset();
 }
 
@@ -55,7 +60,7 @@ ReaderLinkFactory KioskApplication::readerLinkFactory()
     if (!m_readerBackend)
         return [](FingerprintHost &host) { return std::make_unique<NoReaderLink>(host); };
     fpsdk::DeviceBackend &backend = *m_readerBackend;
-    TimeKeepingDatabase &database = *m_database;
+    TimeKeepingDatabase &database = formDatabase();
     std::shared_ptr<const TemplateProtection> protection = m_protection;
     if (reader == QLatin1String("simulated"))
         return [&backend, &database, protection](FingerprintHost &host) {
@@ -115,8 +120,9 @@ void KioskApplication::showMainForm()
     m_timers = std::make_unique<QtTimerFactory>();
     m_pendingEvents = std::make_unique<QtPendingEvents>();
     m_characters = std::make_unique<DesktopCharacterService>(folder);
+    startKeepingPunches();
 
-    KioskServices services{*m_database,
+    KioskServices services{formDatabase(),
                            m_boxes,
                            *m_clock,
                            *m_timers,
@@ -128,7 +134,8 @@ void KioskApplication::showMainForm()
                            m_connection.TerminalSaveAs(),
                            folder};
     m_form = std::make_unique<frmMain>(std::move(services));
-    startKeepingPunches();
+    if (m_offline)
+        m_form->session().setKeptPunches(&m_offline->kept());
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());
@@ -147,12 +154,17 @@ void KioskApplication::showMainForm()
 void KioskApplication::startKeepingPunches()
 {
     const DatabaseSettings &db = m_settings.database;
-    if (!m_settings.offlinePunches || db.kind == DatabaseSettings::Kind::Embedded)
+    if (!m_settings.offlinePunches || db.kind == DatabaseSettings::Kind::Embedded) {
+        // The cache holds fingers and photos: it stays nowhere once the kiosk does not use it.
+        if (!m_settings.stateFolder.isEmpty())
+            DecisionCache::drop(m_settings.stateFolder);
         return;
+    }
     OfflineKiosk::Options options;
     options.stateFolder = m_settings.stateFolder;
     options.journalLimit = m_settings.offlineJournalLimit;
     options.clockOffsetLimitSeconds = m_settings.clockOffsetLimitSeconds;
+    options.employeeTable = SiteRules::forSite(m_connection.SiteCode()).employeeTable;
     // The forwarder's own connection, with the kiosk's login, opened on the background thread.
     auto opener = [db, host = QSysInfo::machineHostName()] {
         return DatabaseOpener(db, host).open(db.server, db.user, QStringLiteral("PAYROLL"), db.password);
@@ -165,5 +177,15 @@ void KioskApplication::startKeepingPunches()
         return;
     }
     m_offline = std::move(started.value);
-    m_form->session().setKeptPunches(&m_offline->kept());
+    OfflineKiosk *offline = m_offline.get();
+    m_cached = std::make_unique<CachedTimeKeepingDatabase>(*m_database, offline->decisions(),
+                                                           &offline->kept().journal(),
+                                                           [offline](const HandPunch &punch) { offline->noteSaved(punch); });
+}
+
+TimeKeepingDatabase &KioskApplication::formDatabase()
+{
+    if (m_cached)
+        return *m_cached;
+    return *m_database;
 }

@@ -19,6 +19,8 @@ class frmMain;
 class modConnection;
 class modTime;
 class OfflineKiosk;
+class CachedTimeKeepingDatabase;
+class TimeKeepingDatabase;
 
 // Wires the real adapters to the kiosk screen once start-up has succeeded.
 class KioskApplication
@@ -38,6 +40,8 @@ private:
     ReaderLinkFactory readerLinkFactory();
     // OfflinePunches=on with a server: the journal, the forwarder and its thread.
     void startKeepingPunches();
+    // The database the window uses: with punches kept on the kiosk, the server with the cache behind it.
+    TimeKeepingDatabase &formDatabase();
 
     const StartupSettings &m_settings;
     modConnection &m_connection;
@@ -54,4 +58,5 @@ private:
     std::unique_ptr<QWidget> m_fullScreenHost;
     std::unique_ptr<frmMain> m_form;
     std::unique_ptr<OfflineKiosk> m_offline; // OfflinePunches=on: goes before the form's database
+    std::unique_ptr<CachedTimeKeepingDatabase> m_cached; // the window's database then
 };

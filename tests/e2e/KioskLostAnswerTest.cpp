@@ -4,6 +4,8 @@
 #include "e2e/KioskOnPrivateServer.h"
 #include "kiosk/KioskScreen.h"
 #include "kiosk/NumberTextBox.h"
+#include "kiosk/PunchSession.h"
+#include "kiosk/offline/DecisionCache.h"
 #include "kiosk/offline/JournalLock.h"
 #include "kiosk/offline/PunchJournal.h"
 
@@ -87,6 +89,28 @@ TEST_F(KioskKeepingPunches, SavesAtOnceWhileTheServerAnswersAndOwnsItsJournal)
     EXPECT_EQ(journal.value->backlog().value.pending, 0);
     JournalLock second;
     EXPECT_FALSE(second.acquire(journalPath).ok()) << "a second process could forward this kiosk's punches";
+}
+
+// Once the decision cache is loaded, the server stops: the employee is looked up and verified from
+// the cache and the punch is kept on the kiosk, with no box.
+TEST_F(KioskKeepingPunches, LooksUpAndVerifiesFromTheCacheOnceTheServerIsStopped)
+{
+    const QString cachePath = folder.filePath(QStringLiteral("state/") + DecisionCache::kFileName);
+    auto cache = DecisionCache::open(cachePath);
+    ASSERT_TRUE(cache.ok()) << cache.status.description().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.value->loadedAt().isValid(); }, 30000)) << "the cache was not loaded";
+
+    payroll.reset();
+    ASSERT_TRUE(server.stop());
+    KioskScreen &screen = form->screen();
+    QTest::keyClicks(screen.txtFileValue(0), QStringLiteral("/") + kEmployee);
+    EXPECT_EQ(screen.lblFileValue(1)->text().trimmed(), QStringLiteral("Reyes, Ana"));
+    ASSERT_TRUE(putFinger());
+    EXPECT_EQ(statusOnceOneOf(screen, {PunchSession::kKeptIn, kMismatch}, 40000), PunchSession::kKeptIn);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.first().text.toStdString();
+    auto journal = PunchJournal::open(folder.filePath(QStringLiteral("state/") + PunchJournal::kFileName), 100, false);
+    ASSERT_TRUE(journal.ok());
+    EXPECT_EQ(journal.value->backlog().value.pending, 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "kiosk/offline/OfflineKiosk.h"
 
 #include "kiosk/background/BackgroundWorker.h"
+#include "kiosk/offline/CacheRefresher.h"
+#include "kiosk/offline/DecisionCache.h"
 #include "kiosk/offline/JournalLock.h"
 #include "kiosk/offline/KeptPunches.h"
 #include "kiosk/offline/PunchJournal.h"
@@ -17,7 +19,10 @@ OfflineKiosk::~OfflineKiosk()
 {
     if (m_worker) {
         // The forwarder's connection ends on its own thread, after the pass under way.
-        m_worker->run([this] { m_forwarder.reset(); });
+        m_worker->run([this] {
+            m_forwarder.reset();
+            m_refresher.reset();
+        });
         m_worker.reset();
     }
 }
@@ -47,12 +52,30 @@ DbResult<std::unique_ptr<OfflineKiosk>> OfflineKiosk::start(const Options &optio
     forwarding.journalPath = path;
     forwarding.journalCapacity = options.journalLimit;
     forwarding.clockOffsetLimitSeconds = options.clockOffsetLimitSeconds;
-    DbStatus made;
     OfflineKiosk *self = kiosk.get();
+    // A punch forwarded is the employee's newest the cache knows of (both on the worker's thread).
+    forwarding.confirmed = [self](const JournalPunch &punch) {
+        if (self->m_refresher)
+            self->m_refresher->notePunch(punch.punch);
+    };
+    CacheRefresher::Options caching;
+    caching.cachePath = QDir(options.stateFolder).filePath(DecisionCache::kFileName);
+    caching.employeeTable = options.employeeTable;
+    caching.fullEveryHours = options.cacheFullEveryHours;
+    auto decisions = DecisionCache::open(caching.cachePath);
+    if (!decisions.ok())
+        return Result::failure(decisions.status.description());
+    kiosk->m_decisions = std::move(decisions.value);
+    DbStatus made;
     kiosk->m_worker->run([&] {
-        auto forwarder = PunchForwarder::make(forwarding, std::move(opener), *self->m_clock);
+        auto forwarder = PunchForwarder::make(forwarding, opener, *self->m_clock);
         made = forwarder.status;
         self->m_forwarder = std::move(forwarder.value);
+        if (!made.ok())
+            return;
+        auto refresher = CacheRefresher::make(caching, opener);
+        made = refresher.status;
+        self->m_refresher = std::move(refresher.value);
     });
     if (!made.ok())
         return Result::failure(made.description());
@@ -64,7 +87,18 @@ DbResult<std::unique_ptr<OfflineKiosk>> OfflineKiosk::start(const Options &optio
             self->m_forwarder->forwardPending();
         });
     });
-    // Whatever an earlier run left is sent as soon as the server answers.
+    // Whatever an earlier run left is sent as soon as the server answers; then the cache is loaded
+    // (whole when due) and refreshed from then on.
     worker->post([self] { self->m_forwarder->forwardPending(); });
+    worker->post([self] { self->m_refresher->refresh(); });
+    kiosk->m_worker->every(options.cacheRefreshEveryMs, [self] { self->m_refresher->refresh(); });
     return Result{std::move(kiosk), DbStatus::success()};
+}
+
+void OfflineKiosk::noteSaved(const HandPunch &punch)
+{
+    m_worker->post([this, punch] {
+        if (m_refresher)
+            m_refresher->notePunch(punch);
+    });
 }

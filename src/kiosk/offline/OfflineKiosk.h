@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Status.h"
+#include "database/TimeKeepingDatabase.h"
 #include "kiosk/offline/PunchForwarder.h"
 
 #include <QString>
@@ -8,13 +9,16 @@
 #include <memory>
 
 class BackgroundWorker;
+class CacheRefresher;
+class DecisionCache;
 class JournalLock;
 class KeptPunches;
 class LocalClock;
 
 // Everything the kiosk needs to keep punches while the server is away (OfflinePunches=on): the
 // journal's lock for this process, the window's side of the journal, and the forwarder on the one
-// background thread with its own connection, run every few seconds and whenever a punch was kept.
+// background thread with its own connection, run every few seconds and whenever a punch was kept;
+// the decision cache, loaded at start and refreshed on the same thread.
 class OfflineKiosk
 {
 public:
@@ -24,6 +28,11 @@ public:
         int journalLimit = 20000;
         int clockOffsetLimitSeconds = 120;
         int forwardEveryMs = 2000;
+        // The decision cache: the site's master table, how often its changes are fetched, and
+        // how often it is loaded whole.
+        EmployeeTable employeeTable = EmployeeTable::tbcMaster;
+        int cacheRefreshEveryMs = 5 * 60 * 1000;
+        int cacheFullEveryHours = 24;
     };
 
     ~OfflineKiosk();
@@ -33,6 +42,10 @@ public:
     static DbResult<std::unique_ptr<OfflineKiosk>> start(const Options &options, PunchForwarder::SessionOpener opener);
 
     KeptPunches &kept() { return *m_kept; }
+    // The window's reading side of the decision cache.
+    DecisionCache &decisions() { return *m_decisions; }
+    // A punch the server confirmed to the window: the cache's last punch of the employee, in the background.
+    void noteSaved(const HandPunch &punch);
 
 private:
     OfflineKiosk();
@@ -42,4 +55,6 @@ private:
     std::unique_ptr<KeptPunches> m_kept;
     std::unique_ptr<BackgroundWorker> m_worker;
     std::unique_ptr<PunchForwarder> m_forwarder; // made, used and destroyed on the worker's thread
+    std::unique_ptr<CacheRefresher> m_refresher; // the same
+    std::unique_ptr<DecisionCache> m_decisions;
 };
