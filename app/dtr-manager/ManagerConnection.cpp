@@ -1,6 +1,7 @@
 #include "dtr-manager/ManagerConnection.h"
 
 #include "database/DatabaseOpener.h"
+#include "database/schema/SchemaCheck.h"
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
 #include "startup/SettingsLoader.h"
@@ -20,6 +21,12 @@ bool ManagerConnection::open(const QStringList &arguments, QString *error)
     auto opened = opener.open(database.server, database.user, database.database, database.password);
     if (!opened.ok()) {
         *error = opened.status.description();
+        return false;
+    }
+    // A database of a schema version this program cannot use is refused before anything is shown.
+    const DbStatus schema = SchemaCheck::check(*opened.value, database.kind);
+    if (!schema.ok()) {
+        *error = schema.description();
         return false;
     }
     m_session = std::move(opened.value);

@@ -57,6 +57,28 @@ int main(int argc, char *argv[])
                 qPrintable(last.toString(Qt::ISODate)));
     QTemporaryDir dir;
 
+    // 1 % of the month's punches corrected (each replaced by one two minutes later), made once
+    // in the file: the time sheet reads the punches with the corrections in effect.
+    const QString monthStart = last.addDays(-31).toString(Qt::ISODate);
+    const QString monthEnd = last.addDays(1).toString(Qt::ISODate);
+    const DbStatus corrected = opened.value->inTransaction([&] {
+        return opened.value
+            ->query(QStringLiteral("INSERT INTO tbcPunchCorrection (Kind, empnum, HandPunchId, PunchDate, TransDate, "
+                                   "TransType, Reason, CreatedBy, CreatedOn) SELECT 'replace', empnum, id, TransDate, "
+                                   "datetime(TransDate, '+2 minutes'), TransType, 'clock fixed', 'office-bench', "
+                                   "'office-bench' FROM tbcHandPunch WHERE TransDate >= ? AND TransDate < ? "
+                                   "AND id % 100 = 0 "
+                                   "AND NOT EXISTS (SELECT 1 FROM tbcPunchCorrection WHERE CreatedBy = 'office-bench')"),
+                    {monthStart, monthEnd})
+            .status;
+    });
+    const auto corrections = opened.value->query(QStringLiteral("SELECT count(*) FROM tbcPunchCorrection"), {});
+    if (!corrected.ok() || !corrections.ok()) {
+        std::fprintf(stderr, "office-bench: %s\n", qPrintable(corrected.description()));
+        return 1;
+    }
+    std::printf("corrections in the file: %lld\n", corrections.value.value(0, 0).toLongLong());
+
     // A month for everyone, computed and written as CSV.
     QElapsedTimer timer;
     timer.start();

@@ -80,3 +80,16 @@ CREATE TABLE tbcKioskUser (
   UserName text PRIMARY KEY,
   DeptCode text NOT NULL
 );
+
+-- The schema version: one row per version, 1 this base schema, N the step
+-- sql/postgresql/steps/NNN-*.sql (dtr-admin upgrade applies them; Additive 1:
+-- a program that knows only the versions before keeps working).
+CREATE TABLE tbcSchemaHistory (
+  Version integer PRIMARY KEY,
+  Name text NOT NULL,
+  Description text NOT NULL,
+  Additive smallint NOT NULL,
+  AppliedAt timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0),
+  AppliedBy text NOT NULL DEFAULT session_user
+);
+INSERT INTO tbcSchemaHistory (Version, Name, Description, Additive) VALUES (1, 'base', 'the PAYROLL schema', 0);

@@ -83,4 +83,17 @@ CREATE TABLE tbcKioskUser (
   UserName nvarchar(128) NOT NULL PRIMARY KEY,
   DeptCode nvarchar(20) NOT NULL
 );
+
+-- The schema version: one row per version, 1 this base schema, N the step
+-- sql/sqlserver/steps/NNN-*.sql (the script of dtr-admin upgrade --print-sql
+-- applies them; Additive 1: a program that knows only the versions before keeps working).
+CREATE TABLE tbcSchemaHistory (
+  Version int NOT NULL PRIMARY KEY,
+  Name nvarchar(100) NOT NULL,
+  Description nvarchar(400) NOT NULL,
+  Additive smallint NOT NULL,
+  AppliedAt datetime2(0) NOT NULL DEFAULT SYSDATETIME(),
+  AppliedBy nvarchar(128) NOT NULL DEFAULT SUSER_SNAME()
+);
+INSERT INTO tbcSchemaHistory (Version, Name, Description, Additive) VALUES (1, N'base', N'the PAYROLL schema', 0);
 GO

@@ -69,6 +69,8 @@ struct PunchTime
     QString lastName;
     QString firstName;
     QString departmentCode;
+    qint64 correctionId = 0;  // the correction that added this punch; 0 for a punch of the kiosk
+    QString correctionReason; // its reason
 };
 
 // Where the next page of punches starts, newest first: after (transDate, id).
@@ -84,4 +86,100 @@ struct PunchPage
     QList<PunchRecord> rows;
     PunchPageCursor next; // valid when more rows may follow
     bool hasMore = false;
+};
+
+// A correction of the punches: it adds a punch, voids one, replaces one (a void and an add
+// under one reason) or withdraws an earlier correction. Corrections are never changed or
+// removed; who, when and on which computer are recorded by the database.
+struct CorrectionRecord
+{
+    enum class Kind { Add, Void, Replace, Withdraw };
+
+    qint64 id = 0;
+    Kind kind = Kind::Add;
+    QString empNum;
+    qint64 punchId = 0;      // the voided punch (void, replace)
+    QDateTime punchDate;     // its time
+    QDateTime transDate;     // the added punch (add, replace)
+    bool timeIn = false;     // the added punch is a TIME IN
+    qint64 withdrawsId = 0;  // the withdrawn correction (withdraw)
+    QString reason;
+    bool needsApproval = false; // made while approval was required
+    QString createdBy;
+    QDateTime createdAt;
+    QString createdOn;
+    QString approvedBy;         // empty until approved
+    QDateTime approvedAt;
+    QString approvedOn;
+    qint64 withdrawnById = 0;   // read only: the withdrawal in effect, 0 when none
+
+    bool pending() const { return needsApproval && approvedBy.isEmpty(); }
+    bool withdrawn() const { return withdrawnById != 0; }
+    bool inEffect() const { return !pending() && !withdrawn(); }
+};
+
+// "add", "void", "replace", "withdraw": the kind's name as stored and shown.
+inline QString correctionKindName(CorrectionRecord::Kind kind)
+{
+    switch (kind) {
+    case CorrectionRecord::Kind::Add: return QStringLiteral("add");
+    case CorrectionRecord::Kind::Void: return QStringLiteral("void");
+    case CorrectionRecord::Kind::Replace: return QStringLiteral("replace");
+    case CorrectionRecord::Kind::Withdraw: return QStringLiteral("withdraw");
+    }
+    return {};
+}
+
+// Which corrections: those touching punches of a period (both days included; null dates:
+// every period), of one employee (null: everyone), only those awaiting approval.
+struct CorrectionFilter
+{
+    QDate from;
+    QDate to;
+    QString empNum;
+    bool pendingOnly = false;
+};
+
+// A period of whole days locked after its payroll: no correction dated inside it takes
+// effect while it is locked. Unlocking adds its own record; nothing is removed.
+struct LockedPeriodRecord
+{
+    qint64 id = 0;
+    QDate from;
+    QDate to;
+    QString reason;
+    QString lockedBy;
+    QDateTime lockedAt;
+    QString lockedOn;
+    QString unlockedBy; // empty while locked
+    QDateTime unlockedAt;
+    QString unlockedOn;
+    QString unlockReason;
+
+    bool locked() const { return unlockedBy.isEmpty(); }
+};
+
+// One entry of the audit trail: who changed what, when and from which computer. The values
+// before and after are JSON objects as text (empty when there is no such side).
+struct AuditEntry
+{
+    qint64 id = 0;
+    QDateTime at;
+    QString who;
+    QString computer;
+    QString action;    // "employee add", "correction approve", "period lock", ...
+    QString recordKey; // the changed record's key: "10201", "ACC", "correction 7"
+    QString empNum;    // the employee concerned, when there is one
+    QString before;
+    QString after;
+};
+
+// Which audit entries: made on days of a period (null dates: any), naming an employee, by a login.
+struct AuditFilter
+{
+    QDate from;
+    QDate to;
+    QString empNum;
+    QString who;
+    int limit = 1000;
 };

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -100,7 +101,8 @@ public:
     // One page of the filter's punches, newest first, starting after cursor; fails on a bad period
     // or with the database's text.
     virtual DbResult<PunchPage> punchPage(const PunchFilter &filter, const PunchPageCursor &cursor, int pageSize) = 0;
-    // Every punch of the filter as the time sheet reads it, oldest first (one employee's at once,
+    // Every punch of the filter as the time sheet reads it, with the corrections in effect (punches
+    // voided are left out, punches added carry their correction), oldest first (one employee's at once,
     // everyone's a day at a time); visit returns false to stop (then this fails with "Cancelled.").
     // Fails on a bad period or with the database's text.
     virtual DbStatus forEachPunchTime(const PunchFilter &filter,
@@ -110,4 +112,55 @@ public:
     // particular order: those of the time sheet who may have no punch. An employee in both masters
     // comes once, as the payroll master (tbpMaster) has them. Fails with the database's text.
     virtual DbResult<QList<EmployeeRecord>> selectedEmployees(const PunchFilter &filter) = 0;
+
+    // ---- Corrections ----
+    // Each change is one transaction with its audit entry. Every change fails, writing nothing,
+    // without a reason, for a date inside a locked period, when the login lacks the right (on a
+    // server), or with the database's text.
+
+    // Adds a missing punch; fails for an unknown employee or when the employee has a punch in
+    // effect at the same minute. Returns the correction's number.
+    virtual DbResult<qint64> addPunch(const QString &empNum, const QDateTime &at, bool timeIn,
+                                      const QString &reason) = 0;
+    // Voids a punch of the kiosk (tbcHandPunch.id); fails for an unknown punch or one voided already.
+    virtual DbResult<qint64> voidPunch(qint64 punchId, const QString &reason) = 0;
+    // Voids a punch and adds its right time under one reason; fails as voidPunch and addPunch do.
+    virtual DbResult<qint64> replacePunch(qint64 punchId, const QDateTime &at, bool timeIn,
+                                          const QString &reason) = 0;
+    // Withdraws a correction by a new one; fails for an unknown correction, a withdrawal, or one
+    // withdrawn already.
+    virtual DbResult<qint64> withdrawCorrection(qint64 correctionId, const QString &reason) = 0;
+    // Approves a correction awaiting approval; fails for an unknown correction, one that needs no
+    // approval or has it, or one made by this same login.
+    virtual DbStatus approveCorrection(qint64 correctionId) = 0;
+    // The filter's corrections by number; fails on a period that ends before it starts or with the
+    // database's text.
+    virtual DbResult<QList<CorrectionRecord>> listCorrections(const CorrectionFilter &filter) = 0;
+    // Whether new corrections wait for a second person's approval (off unless a site turns it on).
+    virtual DbResult<bool> correctionApprovalRequired() = 0;
+    // Turns approval on or off for corrections made from now on; fails like the changes above.
+    virtual DbStatus setCorrectionApprovalRequired(bool required) = 0;
+
+    // ---- Locked periods ----
+
+    // Locks the days from-to (both included); fails on a bad period or one overlapping a locked
+    // period. Returns the lock's number.
+    virtual DbResult<qint64> lockPeriod(const QDate &from, const QDate &to, const QString &reason) = 0;
+    // Unlocks; needs a reason and, on a server, the approving role; fails for an unknown or unlocked period.
+    virtual DbStatus unlockPeriod(qint64 lockId, const QString &reason) = 0;
+    // Every locked period, the unlocked ones too, by number; fails with the database's text.
+    virtual DbResult<QList<LockedPeriodRecord>> listLockedPeriods() = 0;
+
+    // ---- Audit trail ----
+
+    // Appends one entry in a transaction of its own, for the changes made outside this interface
+    // (exports written, upgrades run); fails with the database's text.
+    virtual DbStatus recordAudit(const QString &action, const QString &recordKey, const QString &empNum,
+                                 const QJsonObject &before, const QJsonObject &after) = 0;
+    // The filter's entries, oldest first, at most filter.limit; fails on a bad period or with the
+    // database's text.
+    virtual DbResult<QList<AuditEntry>> auditEntries(const AuditFilter &filter) = 0;
+    // Who this session's changes are recorded as: the server login, or on the embedded file the
+    // operating-system user. Fails with the database's text.
+    virtual DbResult<QString> currentUser() = 0;
 };

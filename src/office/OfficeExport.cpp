@@ -81,7 +81,7 @@ QStringList timeSheetColumns()
     return {QStringLiteral("empnum"),  QStringLiteral("Lastname"), QStringLiteral("Firstname"),
             QStringLiteral("DepartmentCode"), QStringLiteral("Date"), QStringLiteral("FirstIn"),
             QStringLiteral("LastOut"), QStringLiteral("Minutes"),  QStringLiteral("Hours"),
-            QStringLiteral("Flag")};
+            QStringLiteral("Flag"), QStringLiteral("Corrected")};
 }
 
 QString hoursText(qint64 minutes)
@@ -171,10 +171,11 @@ DbStatus writeTimeSheetCsv(const QList<TimeSheetEmployee> &sheet, QIODevice &out
         for (const TimeSheetDay &day : e.days)
             appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, dateText(day.date),
                                      timeText(day.firstIn), timeText(day.lastOut), QString::number(day.minutes),
-                                     hoursText(day.minutes), TimeSheetBuilder::flagText(day.flag)});
+                                     hoursText(day.minutes), TimeSheetBuilder::flagText(day.flag),
+                                     day.corrections.join(QLatin1String("; "))});
         appendCsvRecord(buffer, {e.empNum, e.lastName, e.firstName, e.departmentCode, u"TOTAL", QStringView(),
                                  QStringView(), QString::number(e.totalMinutes), hoursText(e.totalMinutes),
-                                 totalNote(e)});
+                                 totalNote(e), QStringView()});
         if (buffer.size() > 1 << 20) {
             const DbStatus written = flush(out, buffer);
             if (!written.ok())

@@ -72,17 +72,25 @@ void TimeSheetBuilder::add(const PunchTime &punch)
         state.employee.departmentCode = punch.departmentCode;
     }
     const QDateTime &t = punch.transDate;
+    const QString correction = punch.correctionId == 0 ? QString()
+                                                       : QStringLiteral("correction %1: %2")
+                                                             .arg(punch.correctionId)
+                                                             .arg(punch.correctionReason.trimmed());
     if (punch.timeIn) {
         // A second IN on the day of the open day changes nothing: the first IN counts.
         if (state.open.active && state.open.day.date == t.date())
             return;
         close(state);
         state.open.active = true;
-        state.open.day = TimeSheetDay{t.date(), t, {}, 0, TimeSheetDay::Flag::None};
+        state.open.day = TimeSheetDay{t.date(), t, {}, 0, TimeSheetDay::Flag::None, {}};
+        if (!correction.isEmpty())
+            state.open.day.corrections << correction;
         return;
     }
     if (state.open.active && state.open.day.firstIn.secsTo(t) <= kLongestShiftSeconds) {
         state.open.day.lastOut = t; // the last OUT counts
+        if (!correction.isEmpty())
+            state.open.day.corrections << correction;
         return;
     }
     close(state);
@@ -90,9 +98,12 @@ void TimeSheetBuilder::add(const PunchTime &punch)
     QList<TimeSheetDay> &days = state.employee.days;
     if (!days.isEmpty() && days.last().flag == TimeSheetDay::Flag::NoIn && days.last().date == t.date()) {
         days.last().lastOut = t;
+        if (!correction.isEmpty())
+            days.last().corrections << correction;
         return;
     }
-    keep(state, TimeSheetDay{t.date(), {}, t, 0, TimeSheetDay::Flag::NoIn});
+    keep(state, TimeSheetDay{t.date(), {}, t, 0, TimeSheetDay::Flag::NoIn,
+                             correction.isEmpty() ? QStringList() : QStringList{correction}});
 }
 
 QList<TimeSheetEmployee> TimeSheetBuilder::finish()
@@ -139,7 +150,7 @@ void TimeSheetBuilder::markAbsences(TimeSheetEmployee &employee) const
             present = true;
         }
         if (!present) {
-            all << TimeSheetDay{date, {}, {}, 0, TimeSheetDay::Flag::Absent};
+            all << TimeSheetDay{date, {}, {}, 0, TimeSheetDay::Flag::Absent, {}};
             ++employee.absentDays;
         }
     }

@@ -19,6 +19,9 @@ struct TimeSheetDay
     // carried in minutes so that the shown days add up to the shown total exactly.
     int minutes = 0;
     Flag flag = Flag::None;
+    // The corrections that gave this day a punch ("correction 7: forgot to punch out"), in the
+    // order their punches came; empty for a day of the kiosk's punches only.
+    QStringList corrections;
 };
 
 struct TimeSheetEmployee

@@ -94,6 +94,8 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         if (i > 0)
             writer.newPage();
         int y = drawHeader(painter, title, &e, false);
+        // A corrected day carries a mark; the footnotes under the totals give the reasons.
+        QStringList footnotes;
         for (const TimeSheetDay &day : e.days) {
             if (y > kBottom - kSignatureSpace) {
                 writer.newPage();
@@ -108,7 +110,14 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
             painter.drawText(kColumns[2].x, y, clock(day.firstIn));
             painter.drawText(kColumns[3].x, y, clock(day.lastOut));
             painter.drawText(kColumns[4].x, y, day.flag == TimeSheetDay::Flag::None ? hoursText(day.minutes) : QString());
-            painter.drawText(kColumns[5].x, y, TimeSheetBuilder::flagText(day.flag));
+            QString flag = TimeSheetBuilder::flagText(day.flag);
+            if (!day.corrections.isEmpty()) {
+                footnotes << QStringLiteral("*%1 %2: %3")
+                                 .arg(footnotes.size() + 1)
+                                 .arg(day.date.toString(Qt::ISODate), day.corrections.join(QLatin1String("; ")));
+                flag += (flag.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("*%1").arg(footnotes.size());
+            }
+            painter.drawText(kColumns[5].x, y, flag);
             y += kRow;
         }
         painter.drawLine(kLeft, y - 10, kRight, y - 10);
@@ -122,6 +131,15 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
         painter.drawText(kColumns[4].x, y + 4, hoursText(e.totalMinutes));
         bold.setBold(false);
         painter.setFont(bold);
+        int noteY = y + 4 + kRow;
+        for (const QString &footnote : std::as_const(footnotes)) {
+            if (noteY > kBottom - 40) {
+                writer.newPage();
+                noteY = drawHeader(painter, title, &e, true);
+            }
+            painter.drawText(kColumns[0].x, noteY, footnote);
+            noteY += kRow;
+        }
         const int signY = kBottom - 20;
         painter.drawLine(kLeft, signY, kLeft + 220, signY);
         painter.drawText(kLeft, signY + 14, QStringLiteral("Employee's signature"));

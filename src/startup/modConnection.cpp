@@ -3,6 +3,7 @@
 #include "database/ConnectionOpener.h"
 #include "database/LoginComponent.h"
 #include "database/SqlTimeKeepingDatabase.h"
+#include "database/schema/SchemaCheck.h"
 #include "controls/MessageBoxes.h"
 #include "logging/LogCategories.h"
 
@@ -54,6 +55,15 @@ bool modConnection::Main(const std::function<void()> &showMainForm)
             return false;
         }
         login.setDefaultDatabase(QStringLiteral("PAYROLL"));
+    }
+
+    // A database of a schema version this kiosk cannot use: one box saying so, before any other use.
+    if (DbSession *session = connectionRule().connection()) {
+        const DbStatus schema = SchemaCheck::check(*session, m_settings.database.kind);
+        if (!schema.ok()) {
+            m_boxes.showMessage(schema.description(), MessageIcon::Critical, kTitle);
+            return false;
+        }
     }
 
     const DbResult<bool> allowed = IsComputerAllowed();

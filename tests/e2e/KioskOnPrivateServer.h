@@ -56,7 +56,7 @@ protected:
         }
         openPayroll();
         ASSERT_NE(payroll, nullptr);
-        ASSERT_TRUE(ServerSchema::install(*payroll, ServerSchema::postgreSqlStatements()).ok());
+        ASSERT_TRUE(ServerSchema::installNew(*payroll, QStringLiteral("test")).ok());
         const QByteArray record = demoFingerprintRecords(kEmployee).value(0); // the finger dtr-reader places
         ASSERT_FALSE(record.isEmpty());
         ASSERT_TRUE(payroll->query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, 'T01')"),

@@ -517,10 +517,9 @@ TEST_P(FingerStoreTest, EmployeesAreFoundByNumberOrName)
     }
 }
 
-TEST_P(FingerStoreTest, RowsWithoutADateStayAndTheFirstRegistrationAddsTheColumn)
+TEST_P(FingerStoreTest, RowsWithoutADateStayUndated)
 {
-    // A database made before the registration date was kept.
-    ASSERT_TRUE(session->query(QStringLiteral("ALTER TABLE tbcFingerPrint DROP COLUMN RegisteredAt"), {}).ok());
+    // Registered before the registration date was kept (schema step 001 leaves them without one).
     ASSERT_TRUE(session->query(QStringLiteral("INSERT INTO tbcFingerPrint (empnum, FingerIndex, FingerPrint) VALUES (?, ?, ?)"),
                                {QStringLiteral("10001"), 1, QByteArray("old record")})
                     .ok());

@@ -108,13 +108,13 @@ TEST_F(ExportTest, TimeSheetCsvHasEveryDateAndTotalsThatAddUpWithInertFormulas)
     ASSERT_EQ(rows.size(), 1 + 3 * 6);
     EXPECT_EQ(rows.first(), OfficeExport::timeSheetColumns());
     EXPECT_EQ(rows.at(1), (QStringList{"10201", "Cruz, Jr.", "Ana", "ACC", "2026-03-02", "2026-03-02 08:00:00",
-                                       "2026-03-02 17:00:00", "540", "9:00", ""}));
+                                       "2026-03-02 17:00:00", "540", "9:00", "", ""}));
     EXPECT_EQ(rows.at(4).at(9), QStringLiteral("NO OUT"));
-    EXPECT_EQ(rows.at(5).mid(4), (QStringList{"2026-03-06", "", "", "0", "0:00", "ABSENT"}));
-    EXPECT_EQ(rows.at(6).mid(4), (QStringList{"TOTAL", "", "", "1620", "27:00", "1 flagged, 1 absent"}));
+    EXPECT_EQ(rows.at(5).mid(4), (QStringList{"2026-03-06", "", "", "0", "0:00", "ABSENT", ""}));
+    EXPECT_EQ(rows.at(6).mid(4), (QStringList{"TOTAL", "", "", "1620", "27:00", "1 flagged, 1 absent", ""}));
     EXPECT_EQ(rows.at(7).at(1), QStringLiteral("'=HYPERLINK(\"x\")"));
-    EXPECT_EQ(rows.at(13), (QStringList{"10203", "Reyes", "Lita", "ACC", "2026-03-02", "", "", "0", "0:00", "ABSENT"}));
-    EXPECT_EQ(rows.at(18).mid(4), (QStringList{"TOTAL", "", "", "0", "0:00", "5 absent"}));
+    EXPECT_EQ(rows.at(13), (QStringList{"10203", "Reyes", "Lita", "ACC", "2026-03-02", "", "", "0", "0:00", "ABSENT", ""}));
+    EXPECT_EQ(rows.at(18).mid(4), (QStringList{"TOTAL", "", "", "0", "0:00", "5 absent", ""}));
     // Each employee's Minutes and Hours columns add up to the TOTAL row's.
     qint64 minutes = 0, hoursAsMinutes = 0;
     for (const QStringList &row : rows.mid(1)) {

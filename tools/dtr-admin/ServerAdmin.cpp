@@ -44,15 +44,11 @@ DbStatus ServerAdmin::install(bool withDemo)
     if (present.value.value(0, 0).toBool())
         return DbStatus::failure(QStringLiteral("The database %1 holds a PAYROLL schema already; nothing was changed.")
                                      .arg(m_settings.database));
-    const QStringList statements = ServerSchema::postgreSqlStatements();
-    if (statements.isEmpty())
-        return DbStatus::failure(QStringLiteral("This build holds no schema for the server."));
     return inTransaction(connection.database(), [&]() -> DbStatus {
-        for (const QString &statement : statements) {
-            const DbStatus status = connection.executeScript(statement);
-            if (!status.ok())
-                return status;
-        }
+        const DbStatus installed =
+            ServerSchema::installNewWithin(connection, m_settings.user + QLatin1Char('@') + m_hostName);
+        if (!installed.ok())
+            return installed;
         if (m_progress)
             m_progress(QStringLiteral("schema and procedures installed"));
         if (!withDemo)

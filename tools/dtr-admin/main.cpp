@@ -1,8 +1,10 @@
 // dtr-admin: administration of the embedded PAYROLL file or a PAYROLL database on a server.
 #include "dtr-admin/BackupCommands.h"
+#include "dtr-admin/CorrectionCommands.h"
 #include "dtr-admin/FingerCommands.h"
 #include "dtr-admin/OfficeCommands.h"
 #include "dtr-admin/PayrollAdmin.h"
+#include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
 #include "DtrVersion.h"
 #include "common/HelpRequest.h"
@@ -48,6 +50,8 @@ void printUsage(FILE *to)
     std::fputs("On the file and on a server:\n", to);
     std::fputs(FingerCommands::kUsage, to);
     std::fputs(BackupCommands::kUsage, to);
+    std::fputs(CorrectionCommands::usage(), to);
+    std::fputs(SchemaCommands::kUsage, to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -64,6 +68,22 @@ int runFingerCommand(const DatabaseSettings &settings, const QStringList &args, 
     const int code = FingerCommands::run(settings, QSysInfo::machineHostName(), args, out, err);
     return code == 2 ? usage() : code;
 }
+
+int runSchemaCommand(const DatabaseSettings &settings, const QStringList &args, QTextStream &err)
+{
+    QTextStream out(stdout);
+    const int code = SchemaCommands::run(settings, QSysInfo::machineHostName(), args, QStringLiteral(DTR_VERSION), out, err);
+    return code == 2 ? usage() : code;
+}
+
+// Every command but those that make a database or look after its schema first checks that this
+// program knows the database's schema version.
+bool needsVersionCheck(const QStringList &args)
+{
+    const QString command = args.value(0);
+    return command != QLatin1String("init") && command != QLatin1String("demo") && !SchemaCommands::handles(args);
+}
+
 // The server options of the command line; empty when not given.
 struct ServerOptions
 {
@@ -128,11 +148,20 @@ int databaseFromSettingsFile(const QString &config, const ServerOptions &options
 
 int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream &err)
 {
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(settings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (BackupCommands::handles(args)) {
         QTextStream out(stdout);
         return BackupCommands::runOnServer(settings, args, out) == 2 ? usage() : 0;
+    }
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);
@@ -206,6 +235,13 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     if (!employee.isEmpty())
         args << QStringLiteral("--employee") << employee;
+    if (args.contains(QStringLiteral("--print-sql"))) {
+        // The SQL Server upgrade script comes from this program alone: no server is reached.
+        DatabaseSettings settings;
+        if (!parseDatabaseKind(server.kind, &settings.kind))
+            return usage();
+        return runSchemaCommand(settings, args, err);
+    }
     // The database: --database FILE, the server of --server-kind, else the settings file's.
     DatabaseSettings settings;
     settings.file = database;
@@ -220,12 +256,21 @@ int main(int argc, char *argv[])
     settings.database = databaseName;
     if (settings.kind != DatabaseSettings::Kind::Embedded)
         return runOnServer(settings, args, err);
+    if (SchemaCommands::handles(args))
+        return runSchemaCommand(settings, args, err);
+    if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
+        return 1;
     if (FingerCommands::handles(args))
         return runFingerCommand(settings, args, err);
     if (BackupCommands::handles(args)) {
         QTextStream out(stdout);
         const int backup = BackupCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
         return backup == 2 ? usage() : backup;
+    }
+    if (CorrectionCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = CorrectionCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == 2 ? usage() : code;
     }
     if (OfficeCommands::handles(args)) {
         QTextStream out(stdout);

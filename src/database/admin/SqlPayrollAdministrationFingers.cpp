@@ -1,7 +1,6 @@
 // The registered fingers: tbcFingerPrint, one row per stored impression, FingerIndex holding the
-// finger's position. RegisteredAt came later than the table: a file or database made before it is
-// given the column by the first registration (inside that registration's transaction), and its older
-// rows simply have no date.
+// finger's position, RegisteredAt when it was registered (schema step 001; rows registered before
+// that step have no date).
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include "database/DbSession.h"
@@ -78,44 +77,6 @@ bool validFinger(int finger)
 
 } // namespace
 
-DbResult<bool> SqlPayrollAdministration::hasRegistrationDate()
-{
-    QString text;
-    switch (m_kind) {
-    case Kind::Embedded:
-        text = QStringLiteral("SELECT count(*) FROM pragma_table_info('tbcFingerPrint') WHERE lower(name) = 'registeredat'");
-        break;
-    case Kind::PostgreSql:
-        text = QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
-                              "AND table_name = 'tbcfingerprint' AND column_name = 'registeredat'");
-        break;
-    case Kind::SqlServer:
-        text = QStringLiteral("SELECT count(*) FROM sys.columns WHERE object_id = OBJECT_ID('tbcFingerPrint') "
-                              "AND name = 'RegisteredAt'");
-        break;
-    }
-    const DbResult<DbRecordSet> rows = m_session.query(text, {});
-    if (!rows.ok())
-        return DbResult<bool>::failure(rows.status.description());
-    return {rows.value.value(0, 0).toInt() > 0, DbStatus::success()};
-}
-
-DbStatus SqlPayrollAdministration::addRegistrationDate()
-{
-    const DbResult<bool> present = hasRegistrationDate();
-    if (!present.ok() || present.value)
-        return present.status;
-    QString type = QStringLiteral("TEXT");
-    if (m_kind == Kind::PostgreSql)
-        type = QStringLiteral("timestamp(0)");
-    else if (m_kind == Kind::SqlServer)
-        type = QStringLiteral("datetime2(0) NULL");
-    return m_session.query(QStringLiteral("ALTER TABLE tbcFingerPrint ADD %1RegisteredAt %2")
-                               .arg(m_kind == Kind::SqlServer ? QString() : QStringLiteral("COLUMN "), type),
-                           {})
-        .status;
-}
-
 DbResult<PayrollAdministration::EmployeeCard> SqlPayrollAdministration::fingerEmployee(const QString &empNum)
 {
     using Result = DbResult<EmployeeCard>;
@@ -152,14 +113,9 @@ DbResult<QList<PayrollAdministration::EmployeeCard>> SqlPayrollAdministration::f
 DbResult<QList<PayrollAdministration::RegisteredFinger>> SqlPayrollAdministration::registeredFingers(const QString &empNum)
 {
     using Result = DbResult<QList<RegisteredFinger>>;
-    const DbResult<bool> dated = hasRegistrationDate();
-    if (!dated.ok())
-        return Result::failure(dated.status.description());
-    const QString date = dated.value ? QStringLiteral("max(RegisteredAt)") : QStringLiteral("NULL");
     const DbResult<DbRecordSet> rows = m_session.query(
-        QStringLiteral("SELECT FingerIndex AS finger, count(*) AS impressions, %1 AS registered FROM tbcFingerPrint "
-                       "WHERE empnum = ? GROUP BY FingerIndex ORDER BY FingerIndex")
-            .arg(date),
+        QStringLiteral("SELECT FingerIndex AS finger, count(*) AS impressions, max(RegisteredAt) AS registered "
+                       "FROM tbcFingerPrint WHERE empnum = ? GROUP BY FingerIndex ORDER BY FingerIndex"),
         {empNum});
     if (!rows.ok())
         return Result::failure(rows.status.description());
@@ -203,9 +159,10 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             return employee.status;
         if (!employee.value.found)
             return DbStatus::failure(QStringLiteral("Employee %1 is not in the employee masters.").arg(empNum));
-        const DbStatus dated = addRegistrationDate();
-        if (!dated.ok())
-            return dated;
+        const DbResult<DbRecordSet> previous = m_session.query(
+            QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ? AND FingerIndex = ?"), {empNum, finger});
+        if (!previous.ok())
+            return previous.status;
         const DbStatus removed =
             m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE empnum = ? AND FingerIndex = ?"), {empNum, finger})
                 .status;
@@ -219,7 +176,13 @@ DbStatus SqlPayrollAdministration::replaceFinger(const QString &empNum, int fing
             if (!inserted.ok())
                 return inserted;
         }
-        return DbStatus::success();
+        // The audit trail keeps how many impressions, never the templates themselves.
+        const int before = previous.value.value(0, 0).toInt();
+        return writeAudit(QStringLiteral("finger register"), QStringLiteral("%1 finger %2").arg(empNum).arg(finger),
+                          empNum,
+                          before > 0 ? QJsonObject{{QStringLiteral("finger"), finger}, {QStringLiteral("impressions"), before}}
+                                     : QJsonObject(),
+                          {{QStringLiteral("finger"), finger}, {QStringLiteral("impressions"), int(records.size())}});
     });
 }
 
@@ -235,7 +198,15 @@ DbResult<int> SqlPayrollAdministration::removeFingers(const QString &empNum, int
         if (!counted.ok())
             return counted.status;
         removed = counted.value.value(0, 0).toInt();
-        return m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE ") + where, {empNum, finger}).status;
+        const DbStatus deleted =
+            m_session.query(QStringLiteral("DELETE FROM tbcFingerPrint WHERE ") + where, {empNum, finger}).status;
+        if (!deleted.ok() || removed == 0)
+            return deleted;
+        return writeAudit(QStringLiteral("finger remove"),
+                          finger == 0 ? empNum : QStringLiteral("%1 finger %2").arg(empNum).arg(finger), empNum,
+                          {{QStringLiteral("finger"), finger == 0 ? QJsonValue(QStringLiteral("all")) : QJsonValue(finger)},
+                           {QStringLiteral("impressions"), removed}},
+                          {});
     });
     if (!status.ok())
         return DbResult<int>::failure(status.description());

@@ -2,11 +2,17 @@
 #include "database/admin/SqlPayrollAdministration.h"
 
 #include "database/DbSession.h"
+#include "database/admin/AdminSqlValues.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 
 namespace {
+
+using AdminSqlValues::naiveTime;
+using AdminSqlValues::textOf;
+using AdminSqlValues::timeText;
 
 // The widths of the server schemas: longer text would be cut or refused there.
 constexpr int kNameWidth = 100;
@@ -18,39 +24,6 @@ QVariant nullable(const QString &text)
 {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
-}
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-// Punch times are wall-clock times without a zone: kept as UTC so that no
-// daylight-saving rule shifts them.
-QDateTime naiveTime(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::QDateTime) {
-        const QDateTime t = value.toDateTime();
-        return QDateTime(t.date(), t.time(), Qt::UTC);
-    }
-    // "yyyy-MM-dd HH:mm:ss" (or with a 'T'), read by hand: this runs for every punch of a year.
-    const QString s = value.toString();
-    if (s.size() < 19)
-        return {};
-    auto num = [&](int at, int len) {
-        int n = 0;
-        for (int i = at; i < at + len; ++i)
-            n = n * 10 + (s.at(i).unicode() - '0');
-        return n;
-    };
-    return QDateTime(QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2)), Qt::UTC);
-}
-
-QString timeText(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString likeEscaped(const QString &text)
@@ -84,6 +57,23 @@ QString employeeKey(QString empNum)
     while (empNum.endsWith(QLatin1Char(' ')))
         empNum.chop(1);
     return empNum;
+}
+
+// What the audit trail keeps of an employee: the fields, and of the photo only whether there is
+// one and a digest that tells a changed photo apart.
+QJsonObject auditValues(const EmployeeRecord &e)
+{
+    QJsonObject values{{QStringLiteral("empnum"), e.empNum.trimmed()},
+                       {QStringLiteral("MachineNum"), e.machineNum.trimmed()},
+                       {QStringLiteral("Lastname"), e.lastName.trimmed()},
+                       {QStringLiteral("Firstname"), e.firstName.trimmed()},
+                       {QStringLiteral("MiddleName"), e.middleName.trimmed()},
+                       {QStringLiteral("DepartmentCode"), e.departmentCode.trimmed()}};
+    values.insert(QStringLiteral("Photo"),
+                  e.photo.isEmpty() ? QStringLiteral("none")
+                                    : QStringLiteral("sha256:") + QString::fromLatin1(QCryptographicHash::hash(
+                                          e.photo, QCryptographicHash::Sha256).toHex().left(16)));
+    return values;
 }
 
 struct EmployeeNames
@@ -281,7 +271,7 @@ DbStatus SqlPayrollAdministration::addEmployee(const EmployeeRecord &e)
             if (!inserted.ok())
                 return inserted.status;
         }
-        return DbStatus::success();
+        return writeAudit(QStringLiteral("employee add"), e.empNum.trimmed(), e.empNum.trimmed(), {}, auditValues(e));
     });
 }
 
@@ -291,6 +281,7 @@ DbStatus SqlPayrollAdministration::editEmployee(const EmployeeRecord &e)
         const DbStatus valid = checkEmployee(e, false);
         if (!valid.ok())
             return valid;
+        const auto before = employee(e.empNum);
         for (const char *table : {"tbpMaster", "tbcMaster"}) {
             const auto updated = m_session.query(
                 QStringLiteral("UPDATE %1 SET MachineNum = ?, Lastname = ?, Firstname = ?, MiddleName = ?, "
@@ -302,7 +293,8 @@ DbStatus SqlPayrollAdministration::editEmployee(const EmployeeRecord &e)
             if (!updated.ok())
                 return updated.status;
         }
-        return DbStatus::success();
+        return writeAudit(QStringLiteral("employee edit"), e.empNum.trimmed(), e.empNum.trimmed(),
+                          before.ok() ? auditValues(before.value) : QJsonObject(), auditValues(e));
     });
 }
 
@@ -317,6 +309,13 @@ DbStatus SqlPayrollAdministration::removeEmployee(const QString &empNum)
             return known.status;
         if (countOf(known) == 0)
             return DbStatus::failure(QStringLiteral("Employee %1 does not exist.").arg(number));
+        const auto before = employee(number);
+        const auto fingers = m_session.query(QStringLiteral("SELECT count(*) FROM tbcFingerPrint WHERE empnum = ?"),
+                                             {number});
+        if (!fingers.ok())
+            return fingers.status;
+        QJsonObject removedValues = before.ok() ? auditValues(before.value) : QJsonObject{{QStringLiteral("empnum"), number}};
+        removedValues.insert(QStringLiteral("fingerRows"), countOf(fingers));
         // The fingers go with the employee; the punches stay for payroll.
         for (const char *table : {"tbcFingerPrint", "tbpMaster", "tbcMaster"}) {
             const auto removed = m_session.query(
@@ -324,7 +323,7 @@ DbStatus SqlPayrollAdministration::removeEmployee(const QString &empNum)
             if (!removed.ok())
                 return removed.status;
         }
-        return DbStatus::success();
+        return writeAudit(QStringLiteral("employee remove"), number, number, removedValues, {});
     });
 }
 
@@ -357,8 +356,12 @@ DbStatus SqlPayrollAdministration::addDepartment(const QString &code, const QStr
             return exists.status;
         if (countOf(exists) > 0)
             return DbStatus::failure(QStringLiteral("The department %1 exists already.").arg(c));
-        return m_session.query(QStringLiteral("INSERT INTO tbcDepartment (Code, Description) VALUES (?, ?)"),
-                               {c, description.trimmed()}).status;
+        const auto inserted = m_session.query(
+            QStringLiteral("INSERT INTO tbcDepartment (Code, Description) VALUES (?, ?)"), {c, description.trimmed()});
+        if (!inserted.ok())
+            return inserted.status;
+        return writeAudit(QStringLiteral("department add"), c, QString(), {},
+                          {{QStringLiteral("Code"), c}, {QStringLiteral("Description"), description.trimmed()}});
     });
 }
 
@@ -368,13 +371,18 @@ DbStatus SqlPayrollAdministration::renameDepartment(const QString &code, const Q
         return DbStatus::failure(QStringLiteral("A department description is 1 to %1 characters.").arg(kNameWidth));
     return m_session.inTransaction([&]() -> DbStatus {
         const auto exists =
-            m_session.query(QStringLiteral("SELECT count(*) FROM tbcDepartment WHERE Code = ?"), {code.trimmed()});
+            m_session.query(QStringLiteral("SELECT Description FROM tbcDepartment WHERE Code = ?"), {code.trimmed()});
         if (!exists.ok())
             return exists.status;
-        if (countOf(exists) == 0)
+        if (exists.value.isEmpty())
             return DbStatus::failure(QStringLiteral("The department %1 does not exist.").arg(code.trimmed()));
-        return m_session.query(QStringLiteral("UPDATE tbcDepartment SET Description = ? WHERE Code = ?"),
-                               {description.trimmed(), code.trimmed()}).status;
+        const auto updated = m_session.query(QStringLiteral("UPDATE tbcDepartment SET Description = ? WHERE Code = ?"),
+                                             {description.trimmed(), code.trimmed()});
+        if (!updated.ok())
+            return updated.status;
+        return writeAudit(QStringLiteral("department rename"), code.trimmed(), QString(),
+                          {{QStringLiteral("Description"), textOf(exists.value.value(0, 0))}},
+                          {{QStringLiteral("Description"), description.trimmed()}});
     });
 }
 
@@ -396,7 +404,15 @@ DbStatus SqlPayrollAdministration::removeDepartment(const QString &code)
         if (countOf(used) > 0)
             return DbStatus::failure(QStringLiteral("The department %1 is used by %2 employee(s); nothing was removed.")
                                          .arg(c).arg(countOf(used)));
-        return m_session.query(QStringLiteral("DELETE FROM tbcDepartment WHERE Code = ?"), {c}).status;
+        const auto before = m_session.query(QStringLiteral("SELECT Description FROM tbcDepartment WHERE Code = ?"), {c});
+        if (!before.ok())
+            return before.status;
+        const auto removed = m_session.query(QStringLiteral("DELETE FROM tbcDepartment WHERE Code = ?"), {c});
+        if (!removed.ok())
+            return removed.status;
+        return writeAudit(QStringLiteral("department remove"), c, QString(),
+                          {{QStringLiteral("Code"), c}, {QStringLiteral("Description"), textOf(before.value.value(0, 0))}},
+                          {});
     });
 }
 
@@ -418,8 +434,14 @@ DbStatus SqlPayrollAdministration::addTerminal(const QString &computerName, cons
     if (computerName.trimmed().isEmpty())
         return DbStatus::failure(QStringLiteral("The host name is empty."));
     return m_session.inTransaction([&]() -> DbStatus {
-        return m_session.query(QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, ?)"),
-                               {computerName.trimmed(), nullable(saveAs)}).status;
+        const auto inserted = m_session.query(
+            QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES (?, ?)"),
+            {computerName.trimmed(), nullable(saveAs)});
+        if (!inserted.ok())
+            return inserted.status;
+        return writeAudit(QStringLiteral("terminal add"), computerName.trimmed(), QString(), {},
+                          {{QStringLiteral("ComputerName"), computerName.trimmed()},
+                           {QStringLiteral("SaveAs"), saveAs.trimmed()}});
     });
 }
 
@@ -433,8 +455,12 @@ DbStatus SqlPayrollAdministration::removeTerminal(const QString &computerName)
             return known.status;
         if (countOf(known) == 0)
             return DbStatus::failure(QStringLiteral("%1 is not a registered terminal.").arg(name));
-        return m_session.query(QStringLiteral("DELETE FROM tbcTerminal WHERE lower(ComputerName) = lower(?)"), {name})
-            .status;
+        const auto removed =
+            m_session.query(QStringLiteral("DELETE FROM tbcTerminal WHERE lower(ComputerName) = lower(?)"), {name});
+        if (!removed.ok())
+            return removed.status;
+        return writeAudit(QStringLiteral("terminal remove"), name, QString(),
+                          {{QStringLiteral("ComputerName"), name}, {QStringLiteral("rows"), countOf(known)}}, {});
     });
 }
 
@@ -528,10 +554,41 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
         names.insert(employeeKey(textOf(row.value(0))),
                      EmployeeNames{textOf(row.value(1)), textOf(row.value(2)), textOf(row.value(3))});
 
+    // The corrections in effect: few beside the punches, so they are read once and merged in.
+    const auto corrections = correctionsInEffect(filter);
+    if (!corrections.ok())
+        return corrections.status;
+    const QSet<qint64> &voided = corrections.value.voided;
+    const QList<PunchTime> &added = corrections.value.added;
+    qsizetype nextAdded = 0;
+    bool cancelled = false;
+    auto withNames = [&](PunchTime &punch) -> bool {
+        const auto known = names.constFind(employeeKey(punch.empNum));
+        const bool found = known != names.cend();
+        punch.lastName = found ? known->lastName : QString();
+        punch.firstName = found ? known->firstName : QString();
+        punch.departmentCode = found ? known->departmentCode : QString();
+        return found;
+    };
+    // Hands over the added punches that come before `before` (all of them when it is invalid).
+    auto visitAddedBefore = [&](const QDateTime &before) -> bool {
+        while (nextAdded < added.size() && (!before.isValid() || added.at(nextAdded).transDate < before)) {
+            PunchTime punch = added.at(nextAdded++);
+            // A department's filter takes the employees its names were read for.
+            if (!withNames(punch) && !departmentCode.isEmpty())
+                continue;
+            if (!visit(punch)) {
+                cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    };
+
     // Only what the time sheet reads: every further column is work on each of those punches.
     const QString t = timeParameter();
     QString command =
-        QStringLiteral("SELECT p.empnum, p.TransDate, p.TransType FROM tbcHandPunch p "
+        QStringLiteral("SELECT p.empnum, p.TransDate, p.TransType, p.id FROM tbcHandPunch p "
                        "WHERE p.TransDate >= %1 AND p.TransDate < %1").arg(t);
     QVariantList departmentValues;
     if (!empNum.isEmpty())
@@ -552,21 +609,22 @@ DbStatus SqlPayrollAdministration::forEachPunchTime(const PunchFilter &filter,
         else
             values << departmentValues;
         PunchTime punch;
-        bool cancelled = false;
         const DbStatus read = m_session.forEachRow(command, values, [&](const QVariantList &row) {
+            if (!voided.isEmpty() && voided.contains(row.value(3).toLongLong()))
+                return true;
             punch.empNum = textOf(row.value(0));
             punch.transDate = naiveTime(row.value(1));
             punch.timeIn = textOf(row.value(2)).trimmed() == QLatin1String("1");
-            const auto known = names.constFind(employeeKey(punch.empNum));
-            const bool found = known != names.cend();
-            punch.lastName = found ? known->lastName : QString();
-            punch.firstName = found ? known->firstName : QString();
-            punch.departmentCode = found ? known->departmentCode : QString();
+            if (!visitAddedBefore(punch.transDate))
+                return false;
+            withNames(punch);
             cancelled = !visit(punch);
             return !cancelled;
         });
         if (!read.ok())
             return read;
+        if (!cancelled)
+            visitAddedBefore(last.addDays(1).startOfDay(Qt::UTC));
         if (cancelled)
             return DbStatus::failure(kCancelled);
         if (oneEmployee)

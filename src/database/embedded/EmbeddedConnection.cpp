@@ -2,6 +2,7 @@
 
 #include "database/embedded/EmbeddedProcedures.h"
 #include "database/embedded/EmbeddedSchema.h"
+#include "database/schema/SchemaUpgrade.h"
 #include "database/OwnerOnlyFile.h"
 #include "database/SqlResultReader.h"
 
@@ -119,6 +120,13 @@ DbResult<std::unique_ptr<EmbeddedConnection>> EmbeddedConnection::create(const Q
             return Result::failure(errorText(q.lastError()));
     }
     result.value->noteLogFiles(); // the schema switched the new file to a write-ahead log
+    // The base schema is version 1; every later step brings the new file to the newest version.
+    EmbeddedConnection &made = *result.value;
+    SchemaUpgrade steps(made, DatabaseSettings::Kind::Embedded, SchemaUpgrade::throughQuery(made),
+                        SchemaUpgrade::localUser(hostName));
+    const DbStatus newest = made.inTransaction([&] { return steps.completeNewDatabase(); });
+    if (!newest.ok())
+        return Result::failure(newest.description());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "database/server/ServerSchema.h"
 
+#include "database/schema/SchemaUpgrade.h"
 #include "database/server/ServerConnection.h"
 
 #include <QFile>
@@ -72,6 +73,41 @@ DbStatus install(ServerConnection &connection, const QStringList &statements)
     if (!db.commit())
         return DbStatus::failure(db.lastError().text());
     return DbStatus::success();
+}
+
+DbStatus installNewWithin(ServerConnection &connection, const QString &appliedBy)
+{
+    const QStringList schema = splitStatements(resourceText(QStringLiteral(":/sql/postgresql/schema.sql")));
+    const QStringList procedures = postgreSqlProcedureStatements();
+    if (schema.isEmpty() || procedures.isEmpty())
+        return DbStatus::failure(QStringLiteral("This build holds no schema for the server."));
+    auto run = [&connection](const QString &statement) -> DbStatus {
+        const DbStatus status = connection.executeScript(statement);
+        if (!status.ok())
+            return DbStatus::failure(QStringLiteral("%1\n-- in: %2").arg(status.description(), statement.left(200)));
+        return status;
+    };
+    for (const QString &statement : schema) {
+        const DbStatus status = run(statement);
+        if (!status.ok())
+            return status;
+    }
+    // The steps before procedures.sql: its bodies, the newest, may read what the steps made.
+    SchemaUpgrade steps(connection, DatabaseSettings::Kind::PostgreSql, run, appliedBy);
+    const DbStatus stepped = steps.completeNewDatabase();
+    if (!stepped.ok())
+        return stepped;
+    for (const QString &statement : procedures) {
+        const DbStatus status = run(statement);
+        if (!status.ok())
+            return status;
+    }
+    return DbStatus::success();
+}
+
+DbStatus installNew(ServerConnection &connection, const QString &appliedBy)
+{
+    return connection.inTransaction([&] { return installNewWithin(connection, appliedBy); });
 }
 
 } // namespace ServerSchema

@@ -22,4 +22,10 @@ QStringList postgreSqlProcedureStatements();
 // Runs the statements in one transaction; fails with the server's text and leaves nothing behind.
 DbStatus install(ServerConnection &connection, const QStringList &statements);
 
+// A new PAYROLL database at the newest schema version: schema.sql (version 1), every later
+// schema step, then procedures.sql, inside the caller's transaction. appliedBy names who made it.
+DbStatus installNewWithin(ServerConnection &connection, const QString &appliedBy);
+// As installNewWithin, in one transaction of its own: the database is made whole or not at all.
+DbStatus installNew(ServerConnection &connection, const QString &appliedBy);
+
 } // namespace ServerSchema

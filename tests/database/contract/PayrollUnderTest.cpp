@@ -79,15 +79,20 @@ public:
                                                  QStringLiteral("setup"));
             if (!target.ok())
                 return target.status;
-            return ServerSchema::install(*target.value, ServerSchema::postgreSqlStatements());
+            return ServerSchema::installNew(*target.value, QStringLiteral("test"));
         }
         auto target = ServerConnection::open(m_settings, m_database, m_server.user, m_server.password,
                                              QStringLiteral("setup"));
         if (!target.ok())
             return target.status;
-        return target.value->executeScript(QStringLiteral(
+        const DbStatus emptied = target.value->executeScript(QStringLiteral(
             "TRUNCATE tbcDepartment, tbpMaster, tbcMaster, tbcFingerPrint, tbcTerminal, tbcHandPunch, "
-            "tbcDTRInquery, tbcKioskUser RESTART IDENTITY"));
+            "tbcDTRInquery, tbcKioskUser, tbcPunchCorrection, tbcCorrectionApproval, tbcLockedPeriod, "
+            "tbcPeriodUnlock, tbcAuditEntry RESTART IDENTITY"));
+        if (!emptied.ok())
+            return emptied;
+        return target.value->executeScript(
+            QStringLiteral("UPDATE tbcOfficeSetting SET Value = 'off' WHERE Name = 'CorrectionApproval'"));
     }
 
     DbResult<std::unique_ptr<DbSession>> open(const QString &hostName) override

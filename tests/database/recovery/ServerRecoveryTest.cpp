@@ -80,7 +80,7 @@ protected:
             return;
         auto payroll = ServerConnection::open(admin, QStringLiteral("PAYROLL"), admin.user, admin.password,
                                               QStringLiteral("setup"));
-        s_ready = payroll.ok() && ServerSchema::install(*payroll.value, ServerSchema::postgreSqlStatements()).ok()
+        s_ready = payroll.ok() && ServerSchema::installNew(*payroll.value, QStringLiteral("test")).ok()
                   && payroll.value->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) "
                                                          "VALUES ('100', 'Reyes', 'Ana')"), {}).ok();
     }
@@ -448,7 +448,7 @@ TEST(ServerFailover, NextAccessFindsThePromotedStandby)
         auto payroll = ServerConnection::open(primary, QStringLiteral("PAYROLL"), primary.user, primary.password,
                                               QStringLiteral("setup"));
         ASSERT_TRUE(payroll.ok());
-        ASSERT_TRUE(ServerSchema::install(*payroll.value, ServerSchema::postgreSqlStatements()).ok());
+        ASSERT_TRUE(ServerSchema::installNew(*payroll.value, QStringLiteral("test")).ok());
         ASSERT_TRUE(payroll.value->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) "
                                                         "VALUES ('100', 'Reyes', 'Ana')"), {}).ok());
     }

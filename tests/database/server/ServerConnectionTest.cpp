@@ -257,7 +257,7 @@ TEST(ServerConnection, ServerStoppedUnderARunningClientGivesErrorsNotAHang)
     }
     auto opened = server.open(QStringLiteral("payroll"), server.user, server.password, {3, 3});
     ASSERT_TRUE(opened.ok()) << opened.status.description().toStdString();
-    ASSERT_TRUE(ServerSchema::install(*opened.value, ServerSchema::postgreSqlStatements()).ok());
+    ASSERT_TRUE(ServerSchema::installNew(*opened.value, QStringLiteral("test")).ok());
     opened.value->query(QStringLiteral("INSERT INTO tbpMaster (empnum, Lastname, Firstname) VALUES ('1', 'A', 'B')"), {});
     ConnectionState state;
     state.DbConnection = std::move(opened.value);

@@ -67,11 +67,11 @@ protected:
 
         auto payroll = ServerConnection::open(settings, database, settings.user, settings.password, QStringLiteral("setup"));
         ASSERT_TRUE(payroll.ok()) << payroll.status.description().toStdString();
-        ASSERT_TRUE(ServerSchema::install(*payroll.value, ServerSchema::postgreSqlStatements()).ok());
+        ASSERT_TRUE(ServerSchema::installNew(*payroll.value, QStringLiteral("test")).ok());
         for (const QString &statement :
              {QStringLiteral("INSERT INTO tbcTerminal (ComputerName, SaveAs) VALUES ('%1', 'T05')").arg(kHost),
               QStringLiteral("INSERT INTO tbcKioskUser (UserName, DeptCode) VALUES ('%1', 'HR'), ('%2', 'ACC')").arg(hr, acc),
-              QStringLiteral("GRANT SELECT ON tbcTerminal, tbcKioskUser TO %1, %2").arg(hr, acc)})
+              QStringLiteral("GRANT SELECT ON tbcTerminal, tbcKioskUser, tbcSchemaHistory TO %1, %2").arg(hr, acc)})
             ASSERT_TRUE(payroll.value->executeScript(statement).ok()) << statement.toStdString();
         opener = std::make_unique<TestDatabaseOpener>(settings, database);
     }

@@ -66,11 +66,11 @@ TEST_F(OfficeCommandsTest, TimesheetOfAnEmployeeWithoutPunchesShowsTheAbsences)
     QFile written(output);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()),
-              QStringLiteral("empnum,Lastname,Firstname,DepartmentCode,Date,FirstIn,LastOut,Minutes,Hours,Flag\r\n"
-                             "10203,Reyes,Lita,,2026-12-21,,,0,0:00,ABSENT\r\n"
-                             "10203,Reyes,Lita,,2026-12-22,,,0,0:00,ABSENT\r\n"
-                             "10203,Reyes,Lita,,2026-12-23,,,0,0:00,ABSENT\r\n"
-                             "10203,Reyes,Lita,,TOTAL,,,0,0:00,3 absent\r\n"));
+              QStringLiteral("empnum,Lastname,Firstname,DepartmentCode,Date,FirstIn,LastOut,Minutes,Hours,Flag,Corrected\r\n"
+                             "10203,Reyes,Lita,,2026-12-21,,,0,0:00,ABSENT,\r\n"
+                             "10203,Reyes,Lita,,2026-12-22,,,0,0:00,ABSENT,\r\n"
+                             "10203,Reyes,Lita,,2026-12-23,,,0,0:00,ABSENT,\r\n"
+                             "10203,Reyes,Lita,,TOTAL,,,0,0:00,3 absent,\r\n"));
 }
 
 } // namespace

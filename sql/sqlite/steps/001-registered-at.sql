@@ -1,0 +1,3 @@
+-- description: the date each finger was registered (tbcFingerPrint.RegisteredAt)
+-- additive: yes
+ALTER TABLE tbcFingerPrint ADD COLUMN RegisteredAt TEXT;
