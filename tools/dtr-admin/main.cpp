@@ -6,6 +6,7 @@
 #include "dtr-admin/PayrollAdmin.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
+#include "dtr-admin/TerminalCommands.h"
 #include "DtrVersion.h"
 #include "common/HelpRequest.h"
 #include "startup/SecretFile.h"
@@ -52,6 +53,7 @@ void printUsage(FILE *to)
     std::fputs(BackupCommands::kUsage, to);
     std::fputs(CorrectionCommands::usage(), to);
     std::fputs(SchemaCommands::kUsage, to);
+    std::fputs(TerminalCommands::usage(), to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -150,6 +152,12 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
 {
     if (SchemaCommands::handles(args))
         return runSchemaCommand(settings, args, err);
+    if (TerminalCommands::handles(args)) {
+        // Before the version check: an unreachable server has an exit status of its own here.
+        QTextStream out(stdout);
+        const int code = TerminalCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == TerminalCommands::kUsageError ? usage() : code;
+    }
     if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
         return 1;
     if (FingerCommands::handles(args))
@@ -258,6 +266,11 @@ int main(int argc, char *argv[])
         return runOnServer(settings, args, err);
     if (SchemaCommands::handles(args))
         return runSchemaCommand(settings, args, err);
+    if (TerminalCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = TerminalCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == TerminalCommands::kUsageError ? usage() : code;
+    }
     if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
         return 1;
     if (FingerCommands::handles(args))
