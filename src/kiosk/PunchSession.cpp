@@ -141,6 +141,15 @@ void PunchSession::editNumber(const QString &text)
     }
 }
 
+void PunchSession::refused(const QString &reason, const QString &empNum)
+{
+    if (m_reports)
+        m_reports->record({m_services.clock.now(), empNum, m_state.Transaction == TransactionKind::None
+                                                               ? QString()
+                                                               : transactionCode(m_state.Transaction),
+                           reason});
+}
+
 void PunchSession::ClearEmployeeFields(bool ClearNumber)
 {
     // Setting the box to its own text would change nothing, so only a real
@@ -175,6 +184,8 @@ void PunchSession::Process()
         // A database fault has already said so; only an unknown number is "not found".
         if (!m_state.lookupFailed)
             alert(PunchValidation::kNotFound);
+        refused(m_state.lookupFailed ? RefusedAttempt::kDatabaseFault : RefusedAttempt::kUnknownNumber,
+                typedEmployee());
         emit numberFocused(true);
         m_tmrList->setEnabled(true);
         return;
@@ -226,6 +237,8 @@ bool PunchSession::CheckLastPunch(TransactionKind Transaction)
     case Outcome::Fault:
     case Outcome::TooSoon:
         alert(verdict.outcome == Outcome::Fault ? PunchValidation::kFault : PunchValidation::kTooSoon);
+        refused(verdict.outcome == Outcome::Fault ? RefusedAttempt::kDatabaseFault : RefusedAttempt::kTooSoon,
+                typedEmployee());
         m_tmrList->setEnabled(true);
         return false;
     case Outcome::FirstPunch:
@@ -249,6 +262,8 @@ void PunchSession::SavePunch(TransactionKind Transaction)
     const DbStatus saved = m_recording.SavePunch(E, Transaction);
     bool ok = saved.ok();
     if (ok) {
+        if (m_reports)
+            m_reports->punchSaved(m_services.clock.now());
         emit punchSaved(Transaction);
         const DbStatus loaded = LoadEmployeeLogs(QString());
         ok = loaded.ok();
