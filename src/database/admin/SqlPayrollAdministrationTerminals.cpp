@@ -113,12 +113,9 @@ DbStatus SqlPayrollAdministration::setRefusedAttemptDays(int days)
         const auto before = refusedAttemptDays();
         if (!before.ok())
             return before.status;
-        const auto removed =
-            m_session.query(QStringLiteral("DELETE FROM tbcOfficeSetting WHERE Name = ?"), {kDaysSetting});
-        if (!removed.ok())
-            return removed.status;
-        const auto written = m_session.query(
-            QStringLiteral("INSERT INTO tbcOfficeSetting (Name, Value) VALUES (?, ?)"), {kDaysSetting, QString::number(days)});
+        // Step 006 made the row: the supervisor may change a setting's value, not add one.
+        const auto written = m_session.query(QStringLiteral("UPDATE tbcOfficeSetting SET Value = ? WHERE Name = ?"),
+                                             {QString::number(days), kDaysSetting});
         if (!written.ok())
             return written.status;
         return writeAudit(QStringLiteral("setting change"), kDaysSetting, QString(),
