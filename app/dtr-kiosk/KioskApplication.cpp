@@ -6,6 +6,10 @@
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
 #include "kiosk/frmMain.h"
+#include "kiosk/background/BackgroundReporting.h"
+#include "kiosk/background/BackgroundWorker.h"
+#include "database/DatabaseOpener.h"
+#include "DtrVersion.h"
 #include "kiosk/NoReaderLink.h"
 #include "kiosk/reader/FingerprintReaderLink.h"
 #include "platform/DesktopCharacterService.h"
@@ -20,6 +24,7 @@
 #include "startup/modTime.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,6 +40,25 @@ KioskApplication::~KioskApplication()
     if (m_form && m_fullScreenHost)
         m_form->setParent(nullptr);
     m_form.reset();
+    m_reports.reset();
+    m_reportWorker.reset();
+}
+
+void KioskApplication::startReporting()
+{
+    const DatabaseSettings db = m_settings.database;
+    auto opener = [db, host = QSysInfo::machineHostName()] {
+        return DatabaseOpener(db, host).open(db.server, db.user, QStringLiteral("PAYROLL"), db.password);
+    };
+    m_reportWorker = std::make_unique<BackgroundWorker>();
+    m_reports = std::make_unique<BackgroundReporting>(*m_reportWorker, opener, *m_clock, m_settings.heartbeatSeconds);
+    const QDateTime started = m_clock->now();
+    m_reports->update([&](TerminalReport &report) {
+        report.programVersion = QStringLiteral(DTR_VERSION);
+        report.startedAt = started;
+    });
+    m_form->session().setReports(m_reports.get());
+    m_reports->start();
 }
 
 ReaderLinkFactory KioskApplication::readerLinkFactory()
@@ -83,6 +107,7 @@ void KioskApplication::showMainForm()
                            m_connection.TerminalSaveAs(),
                            folder};
     m_form = std::make_unique<frmMain>(std::move(services));
+    startReporting(); // before the reader link opens, so that its state is reported
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());

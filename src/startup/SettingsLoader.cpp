@@ -36,6 +36,7 @@ const SettingKey kKeys[] = {
     {"Reader", "reader", "Fingerprint reader: libfprint, simulated or none."},
     {"ReaderSocket", "reader-socket", "Socket of the simulated reader."},
     {"ClockMaxStep", "clock-max-step", "Minutes the server's time may move this computer's clock at most (default 60)."},
+    {"HeartbeatInterval", "heartbeat-interval", "Seconds between the kiosk's heartbeats to the server (default 30)."},
 };
 
 const char kPasswordCredential[] = "dtr-database-password";
@@ -192,6 +193,15 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStri
             s.readerSocket = runtime + QStringLiteral("/dtr-reader.sock");
     }
 
+    if (values.contains(QStringLiteral("HeartbeatInterval"))) {
+        bool ok = false;
+        s.heartbeatSeconds = values.value(QStringLiteral("HeartbeatInterval")).trimmed().toInt(&ok);
+        if (!ok || s.heartbeatSeconds < 1 || s.heartbeatSeconds > 3600) {
+            result.error = QStringLiteral("HeartbeatInterval must be a number of seconds from 1 to 3600, not \"%1\".")
+                               .arg(values.value(QStringLiteral("HeartbeatInterval")));
+            return result;
+        }
+    }
     if (values.contains(QStringLiteral("ClockMaxStep"))) {
         bool ok = false;
         s.clockMaxStepMinutes = values.value(QStringLiteral("ClockMaxStep")).trimmed().toInt(&ok);

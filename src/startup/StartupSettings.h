@@ -15,4 +15,5 @@ struct StartupSettings
     QString reader = QStringLiteral("libfprint");  // "libfprint", "simulated" or "none"
     QString readerSocket;                 // the simulated reader's socket
     int clockMaxStepMinutes = 60;         // ClockMaxStep: the largest step the server's time may move the clock
+    int heartbeatSeconds = 30;            // HeartbeatInterval: how often the kiosk reports itself to the server
 };
