@@ -6,6 +6,10 @@
 #include "fingerprint/devices/LibfprintReader.h"
 #include "fingerprint/devices/SimulatedReader.h"
 #include "kiosk/frmMain.h"
+#include "kiosk/background/BackgroundReporting.h"
+#include "kiosk/background/BackgroundWorker.h"
+#include "database/DatabaseOpener.h"
+#include "DtrVersion.h"
 #include "kiosk/NoReaderLink.h"
 #include "kiosk/SiteRules.h"
 #include "kiosk/offline/CachedTimeKeepingDatabase.h"
@@ -30,6 +34,7 @@
 #include "startup/modTime.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
@@ -46,8 +51,27 @@ KioskApplication::~KioskApplication()
     if (m_form && m_fullScreenHost)
         m_form->setParent(nullptr);
     m_form.reset();
+    m_reports.reset();
+    m_reportWorker.reset();
     m_cached.reset();
     m_offline.reset();
+}
+
+void KioskApplication::startReporting()
+{
+    const DatabaseSettings db = m_settings.database;
+    auto opener = [db, host = QSysInfo::machineHostName()] {
+        return DatabaseOpener(db, host).open(db.server, db.user, QStringLiteral("PAYROLL"), db.password);
+    };
+    m_reportWorker = std::make_unique<BackgroundWorker>();
+    m_reports = std::make_unique<BackgroundReporting>(*m_reportWorker, opener, *m_clock, m_settings.heartbeatSeconds);
+    const QDateTime started = m_clock->now();
+    m_reports->update([&](TerminalReport &report) {
+        report.programVersion = QStringLiteral(DTR_VERSION);
+        report.startedAt = started;
+    });
+    m_form->session().setReports(m_reports.get());
+    m_reports->start();
 }
 
 ReaderLinkFactory KioskApplication::readerLinkFactory()
@@ -136,6 +160,7 @@ void KioskApplication::showMainForm()
     m_form = std::make_unique<frmMain>(std::move(services));
     if (m_offline)
         m_form->session().setKeptPunches(&m_offline->kept());
+    startReporting(); // before the reader link opens, so that its state is reported
     m_form->Form_Load();
     if (m_settings.fullScreen) {
         m_fullScreenHost = std::make_unique<FullScreenHost>(m_form.get());

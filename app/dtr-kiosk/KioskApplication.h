@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class BackgroundReporting;
+class BackgroundWorker;
 class DesktopCharacterService;
 class MessageBoxes;
 class QWidget;
@@ -42,6 +44,8 @@ private:
     void startKeepingPunches();
     // The database the window uses: with punches kept on the kiosk, the server with the cache behind it.
     TimeKeepingDatabase &formDatabase();
+    // The heartbeats and refused attempts, on the background thread with their own connection.
+    void startReporting();
 
     const StartupSettings &m_settings;
     modConnection &m_connection;
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<SystemClockSetter> m_clockSetter;
     std::unique_ptr<modTime> m_time;
     std::unique_ptr<SystemLocalClock> m_clock;
+    std::unique_ptr<BackgroundWorker> m_reportWorker;
+    std::unique_ptr<BackgroundReporting> m_reports;           // outlives the form, which reports to it
     std::unique_ptr<QtTimerFactory> m_timers;
     std::unique_ptr<QtPendingEvents> m_pendingEvents;
     std::unique_ptr<DesktopCharacterService> m_characters;

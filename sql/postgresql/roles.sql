@@ -76,3 +76,5 @@ GRANT INSERT (FromDate, ToDate, Reason, LockedOn) ON tbcLockedPeriod TO payroll_
 GRANT INSERT (LockId, Reason, UnlockedOn) ON tbcPeriodUnlock TO payroll_supervisor;
 GRANT UPDATE (Value) ON tbcOfficeSetting TO payroll_supervisor;
 GRANT INSERT, UPDATE, DELETE ON tbcTerminal TO payroll_supervisor;
+-- The daily purge of refused attempts older than the kept days (dtr-admin attempts purge).
+GRANT DELETE ON tbcRefusedAttempt TO payroll_supervisor;

@@ -51,6 +51,8 @@ GRANT SELECT ON dbo.tbcHandPunch TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcDTRInquery TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcKioskUser TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcPunchCorrection TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcTerminalHeartbeat TO payroll_clerk, payroll_auditor;
+GRANT SELECT ON dbo.tbcRefusedAttempt TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcCorrectionApproval TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcLockedPeriod TO payroll_clerk, payroll_auditor;
 GRANT SELECT ON dbo.tbcPeriodUnlock TO payroll_clerk, payroll_auditor;
@@ -100,6 +102,8 @@ GRANT INSERT ON dbo.tbcPeriodUnlock TO payroll_supervisor;
 EXEC (N'GRANT UPDATE ON dbo.tbcOfficeSetting (Value) TO payroll_supervisor');
 GRANT INSERT ON dbo.tbcTerminal TO payroll_supervisor;
 EXEC (N'GRANT UPDATE, DELETE ON dbo.tbcTerminal TO payroll_supervisor');
+-- The daily purge of refused attempts older than the kept days (dtr-admin attempts purge).
+EXEC (N'GRANT DELETE ON dbo.tbcRefusedAttempt TO payroll_supervisor');
 
 -- Only ever added to, whatever other role a login holds as well.
 EXEC (N'DENY UPDATE, DELETE ON dbo.tbcAuditEntry TO payroll_kiosk, payroll_clerk, payroll_supervisor, payroll_auditor');

@@ -200,3 +200,52 @@ struct HolidayRecord
     qint64 id = 0;
     Holiday holiday;
 };
+
+// A registered terminal as its kiosk last reported itself (tbcTerminalHeartbeat). Times are the
+// server's wall clock (naive, kept as UTC) except those the kiosk reports of itself.
+struct TerminalStatusRecord
+{
+    QString computerName;
+    QString saveAs;
+    bool seen = false;          // false: no heartbeat since the terminal was registered (the rest is empty)
+    QString programVersion;
+    QDateTime startedAt;        // the kiosk's clock
+    QString readerState;        // "connected", "disconnected" or "none"
+    QString readerDevice;
+    int clockOffsetSeconds = 0; // the kiosk's clock ahead of the server's (negative: behind)
+    int backlog = 0;            // punches kept on the kiosk, not yet forwarded
+    QDateTime oldestBacklog;    // the oldest of them (the kiosk's clock); invalid when none
+    QDateTime lastPunch;        // the kiosk's clock; invalid when none
+    int intervalSeconds = 30;   // how often it reports
+    QDateTime lastSeen;         // the server's clock
+};
+
+// Every registered terminal, and the server's clock at the moment they were read (what "stale" is
+// measured against).
+struct TerminalBoard
+{
+    QDateTime serverNow;
+    QList<TerminalStatusRecord> terminals;
+};
+
+// One attempt a kiosk refused (tbcRefusedAttempt). Reasons: "finger not matched", "unknown
+// number", "too soon", "repeat not confirmed", "reader fault", "database fault".
+struct RefusedAttemptRecord
+{
+    qint64 id = 0;
+    QString computerName;
+    QDateTime attemptedAt; // the kiosk's clock
+    QString empNum;        // the number typed; empty when none
+    QString transType;     // "1" TIME IN, "3" TIME OUT, "5" VERIFY; empty when none
+    QString reason;
+    QDateTime recordedAt;  // the server's clock
+};
+
+// Which refused attempts: of a period of whole days (null dates: any), of one number typed.
+struct RefusedAttemptFilter
+{
+    QDate from;
+    QDate to;
+    QString empNum;
+    int limit = 10000;
+};

@@ -155,6 +155,22 @@ public:
     // Every locked period, the unlocked ones too, by number; fails with the database's text.
     virtual DbResult<QList<LockedPeriodRecord>> listLockedPeriods() = 0;
 
+    // ---- Terminals' heartbeats and refused attempts ----
+
+    // Every registered terminal with its last heartbeat, by computer name, and the server's clock.
+    // Fails with the database's text.
+    virtual DbResult<TerminalBoard> terminalBoard() = 0;
+    // The filter's refused attempts, newest first, at most filter.limit; fails on a period that
+    // ends before it starts or with the database's text.
+    virtual DbResult<QList<RefusedAttemptRecord>> refusedAttempts(const RefusedAttemptFilter &filter) = 0;
+    // How many days refused attempts are kept (the site's setting, 90 unless changed).
+    virtual DbResult<int> refusedAttemptDays() = 0;
+    // Sets it (1-3650 days) with its audit entry; fails like the corrections' changes.
+    virtual DbStatus setRefusedAttemptDays(int days) = 0;
+    // Deletes the refused attempts older than the kept days, with an audit entry saying how many;
+    // returns how many went. Fails with the database's text, deleting nothing.
+    virtual DbResult<int> purgeRefusedAttempts() = 0;
+
     // ---- Audit trail ----
 
     // Appends one entry in a transaction of its own, for the changes made outside this interface

@@ -30,4 +30,18 @@ public:
     virtual void letPendingEventsRun() = 0;
     // The window that subscribes to the reader.
     virtual QWidget *subscriberWindow() = 0;
+    // The reader's state for the kiosk's heartbeat ("connected", "disconnected", "none" and the
+    // device's name); reported in the background, never shown.
+    virtual void readerStateChanged(const QString &state, const QString &device)
+    {
+        (void)state;
+        (void)device;
+    }
+    // A finger the kiosk refused for the number typed (reason: "finger not matched", "reader
+    // fault" or "database fault"); recorded in the background.
+    virtual void fingerRefused(const QString &empNum, const QString &reason)
+    {
+        (void)empNum;
+        (void)reason;
+    }
 };

@@ -143,6 +143,15 @@ void PunchSession::editNumber(const QString &text)
     }
 }
 
+void PunchSession::refused(const QString &reason, const QString &empNum)
+{
+    if (m_reports)
+        m_reports->record({m_services.clock.now(), empNum, m_state.Transaction == TransactionKind::None
+                                                               ? QString()
+                                                               : transactionCode(m_state.Transaction),
+                           reason});
+}
+
 void PunchSession::ClearEmployeeFields(bool ClearNumber)
 {
     // Setting the box to its own text would change nothing, so only a real
@@ -177,6 +186,8 @@ void PunchSession::Process()
         // A database fault has already said so; only an unknown number is "not found".
         if (!m_state.lookupFailed)
             alert(PunchValidation::kNotFound);
+        refused(m_state.lookupFailed ? RefusedAttempt::kDatabaseFault : RefusedAttempt::kUnknownNumber,
+                typedEmployee());
         emit numberFocused(true);
         m_tmrList->setEnabled(true);
         return;
@@ -228,6 +239,8 @@ bool PunchSession::CheckLastPunch(TransactionKind Transaction)
     case Outcome::Fault:
     case Outcome::TooSoon:
         alert(verdict.outcome == Outcome::Fault ? PunchValidation::kFault : PunchValidation::kTooSoon);
+        refused(verdict.outcome == Outcome::Fault ? RefusedAttempt::kDatabaseFault : RefusedAttempt::kTooSoon,
+                typedEmployee());
         m_tmrList->setEnabled(true);
         return false;
     case Outcome::FirstPunch:
@@ -257,6 +270,8 @@ void PunchSession::SavePunch(TransactionKind Transaction)
     }
     bool ok = recorded.outcome != Outcome::Failed;
     if (recorded.outcome == Outcome::Saved) {
+        if (m_reports)
+            m_reports->punchSaved(m_services.clock.now());
         emit punchSaved(Transaction);
         // The punch is saved whatever the reload does: a list left as it was is no failed save.
         const DbStatus loaded = LoadEmployeeLogs(QString());

@@ -11,6 +11,7 @@
 #include "kiosk/SiteRules.h"
 #include "kiosk/StatusLine.h"
 #include "kiosk/TimeRecordInquiry.h"
+#include "kiosk/background/RefusedAttempt.h"
 #include "platform/KioskTimer.h"
 
 #include <QImage>
@@ -42,6 +43,11 @@ public:
     // The caption the status line was last given.
     const QString &statusCaption() const { return m_statusCaption; }
     void setGenie(SpeakingCharacter *genie) { m_state.Genie = genie; }
+    // Where refused attempts, the reader's state and saved punches are reported (null: nowhere).
+    void setReports(KioskReports *reports) { m_reports = reports; }
+    KioskReports *reports() const { return m_reports; }
+    // Hands a refused attempt of the number typed to the reports.
+    void refused(const QString &reason, const QString &empNum);
 
     // Events of the number box. The key press runs before the character reaches
     // the box (KeyAscii 0 throws it away); editNumber runs after every change of its text.
@@ -123,4 +129,5 @@ private:
     std::unique_ptr<KioskTimer> m_tmrList;
     std::unique_ptr<KioskTimer> m_tmrMessage;
     std::unique_ptr<KioskTimer> m_tmrLogs;
+    KioskReports *m_reports = nullptr;
 };

@@ -244,6 +244,17 @@ QSize frmMain::fingerprintPictureSize() const
     return m_screen->imgFingerPrint->size();
 }
 
+void frmMain::readerStateChanged(const QString &state, const QString &device)
+{
+    if (KioskReports *reports = m_session.reports())
+        reports->readerChanged(state, device);
+}
+
+void frmMain::fingerRefused(const QString &empNum, const QString &reason)
+{
+    m_session.refused(reason, empNum);
+}
+
 void frmMain::letPendingEventsRun()
 {
     m_services.pendingEvents.run();

@@ -50,6 +50,8 @@ public:
     QSize fingerprintPictureSize() const override;
     void letPendingEventsRun() override;
     QWidget *subscriberWindow() override { return this; }
+    void readerStateChanged(const QString &state, const QString &device) override;
+    void fingerRefused(const QString &empNum, const QString &reason) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

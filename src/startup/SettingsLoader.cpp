@@ -42,6 +42,7 @@ const SettingKey kKeys[] = {
     {"StateFolder", "state-folder", "The kiosk's own files: punch journal, cache (default ~/.local/state/dtr)."},
     {"OfflineJournalLimit", "offline-journal-limit", "Punches the kiosk's journal keeps at most (default 20000)."},
     {"ClockOffsetLimit", "clock-offset-limit", "Seconds the kiosk's clock may be off before its punches are flagged (default 120)."},
+    {"HeartbeatInterval", "heartbeat-interval", "Seconds between the kiosk's heartbeats to the server (default 30)."},
 };
 
 const char kPasswordCredential[] = "dtr-database-password";
@@ -201,6 +202,15 @@ SettingsLoadResult loadStartupSettings(const QStringList &arguments, const QStri
             s.readerSocket = runtime + QStringLiteral("/dtr-reader.sock");
     }
 
+    if (values.contains(QStringLiteral("HeartbeatInterval"))) {
+        bool ok = false;
+        s.heartbeatSeconds = values.value(QStringLiteral("HeartbeatInterval")).trimmed().toInt(&ok);
+        if (!ok || s.heartbeatSeconds < 1 || s.heartbeatSeconds > 3600) {
+            result.error = QStringLiteral("HeartbeatInterval must be a number of seconds from 1 to 3600, not \"%1\".")
+                               .arg(values.value(QStringLiteral("HeartbeatInterval")));
+            return result;
+        }
+    }
     if (values.contains(QStringLiteral("ClockMaxStep"))) {
         bool ok = false;
         s.clockMaxStepMinutes = values.value(QStringLiteral("ClockMaxStep")).trimmed().toInt(&ok);

@@ -21,4 +21,5 @@ struct StartupSettings
     QString stateFolder;                  // the kiosk's own files (the punch journal, the cache)
     int offlineJournalLimit = 20000;      // punches the journal keeps at most
     int clockOffsetLimitSeconds = 120;    // a kiosk clock further off than this flags its punches
+    int heartbeatSeconds = 30;            // HeartbeatInterval: how often the kiosk reports itself to the server
 };

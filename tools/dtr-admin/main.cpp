@@ -9,6 +9,7 @@
 #include "dtr-admin/ScheduleCommands.h"
 #include "dtr-admin/SchemaCommands.h"
 #include "dtr-admin/ServerAdmin.h"
+#include "dtr-admin/TerminalCommands.h"
 #include "DtrVersion.h"
 #include "common/HelpRequest.h"
 #include "startup/SecretFile.h"
@@ -58,6 +59,7 @@ void printUsage(FILE *to)
     std::fputs(JournalCommand::kUsage, to);
     std::fputs(ScheduleCommands::usage(), to);
     std::fputs(PrivacyCommands::kUsage, to);
+    std::fputs(TerminalCommands::usage(), to);
     std::fprintf(to, "Without --database or --server-kind, the settings file is --config FILE, else the first of:\n  %s\n",
                  qPrintable(settingsSearchPath().join(QStringLiteral("\n  "))));
 }
@@ -156,6 +158,12 @@ int runOnServer(const DatabaseSettings &settings, QStringList args, QTextStream 
 {
     if (SchemaCommands::handles(args))
         return runSchemaCommand(settings, args, err);
+    if (TerminalCommands::handles(args)) {
+        // Before the version check: an unreachable server has an exit status of its own here.
+        QTextStream out(stdout);
+        const int code = TerminalCommands::runOnServer(settings, QSysInfo::machineHostName(), args, out, err);
+        return code == TerminalCommands::kUsageError ? usage() : code;
+    }
     if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
         return 1;
     if (FingerCommands::handles(args))
@@ -282,6 +290,11 @@ int main(int argc, char *argv[])
         return runOnServer(settings, args, err);
     if (SchemaCommands::handles(args))
         return runSchemaCommand(settings, args, err);
+    if (TerminalCommands::handles(args)) {
+        QTextStream out(stdout);
+        const int code = TerminalCommands::runOnFile(database, QSysInfo::machineHostName(), args, out, err);
+        return code == TerminalCommands::kUsageError ? usage() : code;
+    }
     if (needsVersionCheck(args) && SchemaCommands::checkVersion(settings, QSysInfo::machineHostName(), err) != 0)
         return 1;
     if (FingerCommands::handles(args))

@@ -56,6 +56,11 @@ public:
     DbResult<qint64> lockPeriod(const QDate &from, const QDate &to, const QString &reason) override;
     DbStatus unlockPeriod(qint64 lockId, const QString &reason) override;
     DbResult<QList<LockedPeriodRecord>> listLockedPeriods() override;
+    DbResult<TerminalBoard> terminalBoard() override;
+    DbResult<QList<RefusedAttemptRecord>> refusedAttempts(const RefusedAttemptFilter &filter) override;
+    DbResult<int> refusedAttemptDays() override;
+    DbStatus setRefusedAttemptDays(int days) override;
+    DbResult<int> purgeRefusedAttempts() override;
     DbStatus recordAudit(const QString &action, const QString &recordKey, const QString &empNum,
                          const QJsonObject &before, const QJsonObject &after) override;
     DbResult<QList<AuditEntry>> auditEntries(const AuditFilter &filter) override;

@@ -3,6 +3,7 @@
 #include "database/ControlCode.h"
 #include "database/PunchDateFormat.h"
 #include "database/SqlResultReader.h"
+#include "database/embedded/EmbeddedTerminalReports.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -137,6 +138,13 @@ Result EmbeddedProcedures::call(const QString &name, const QStringList &argument
             return Result::failure(wrongArguments(name, 0, int(arguments.size())));
         return searchComputerName();
     }
+    // The kiosk's reports of itself (schema step 006).
+    if (name.compare(QLatin1String("proc_TIMEKEEPING_TerminalHeartbeat"), Qt::CaseInsensitive) == 0)
+        return arguments.size() != 9 ? Result::failure(wrongArguments(name, 9, int(arguments.size())))
+                                     : EmbeddedTerminalReports(m_db, m_hostName).heartbeat(arguments);
+    if (name.compare(QLatin1String("proc_TIMEKEEPING_RecordRefusedAttempt"), Qt::CaseInsensitive) == 0)
+        return arguments.size() != 4 ? Result::failure(wrongArguments(name, 4, int(arguments.size())))
+                                     : EmbeddedTerminalReports(m_db, m_hostName).refusedAttempt(arguments);
     for (const Entry &entry : entries) {
         if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) != 0)
             continue;

@@ -31,6 +31,7 @@ void FingerprintReaderLink::OpenFP()
         // The journal first: the status line soon says only "Device disconnected".
         qCWarning(lcReader).noquote() << reason;
         m_host.showAlert(reason);
+        m_host.readerStateChanged(QStringLiteral("disconnected"), QString());
         return;
     }
     m_devices = std::move(created.devices);
@@ -40,11 +41,14 @@ void FingerprintReaderLink::OpenFP()
             &FingerprintReaderLink::myDevices_DeviceDisconnected);
     if (m_devices->count() != 0) {
         m_reader = m_devices->item(1);
+        m_host.readerStateChanged(m_reader ? QStringLiteral("connected") : QStringLiteral("disconnected"),
+                                  m_reader ? m_reader->serialNumber() : QString());
         if (!m_reader) {
             qCWarning(lcReader) << "The first fingerprint reader cannot be opened.";
             m_host.showAlert(QStringLiteral("The first fingerprint reader cannot be opened."));
         }
     } else {
+        m_host.readerStateChanged(QStringLiteral("disconnected"), QString());
         qCWarning(lcReader) << "No fingerprint reader is attached.";
     }
 }
@@ -66,13 +70,13 @@ Status FingerprintReaderLink::SubscribeFP()
 
 void FingerprintReaderLink::myDevices_DeviceConnected(const QString &serNum)
 {
-    Q_UNUSED(serNum);
+    m_host.readerStateChanged(QStringLiteral("connected"), serNum);
     m_host.showAlert(QStringLiteral("DEVICE CONNECTED."));
 }
 
 void FingerprintReaderLink::myDevices_DeviceDisconnected(const QString &serNum)
 {
-    Q_UNUSED(serNum);
+    m_host.readerStateChanged(QStringLiteral("disconnected"), serNum);
     m_host.showAlert(QStringLiteral("DEVICE DISCONNECTED."));
 }
 
@@ -118,6 +122,7 @@ void FingerprintReaderLink::doVerifyFinger()
     }
     if (m_host.statusCaption() != kNoRegistered)
         m_host.showAlert(kMismatch);
+    m_host.fingerRefused(verifiedNumber, m_refusal);
 }
 
 void FingerprintReaderLink::doExtractFeatures(int Ttype)
@@ -145,9 +150,11 @@ void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
 {
     m_matchFound = false;
     bool matched = false;
+    m_refusal = QStringLiteral("finger not matched");
 
     const DbResult<DbRecordSet> rows = m_database.fingerPrints(empNum);
     if (!rows.ok()) {
+        m_refusal = QStringLiteral("database fault");
         m_host.showAlert(kVerificationError);
         m_registered.reset();
         return;
@@ -165,6 +172,7 @@ void FingerprintReaderLink::VerifyFingerPrint(const QString &empNum)
         const QVariant value = rows.value.value(row, column);
         if (column < 0 || value.metaType().id() != QMetaType::QByteArray || value.toByteArray().isEmpty()) {
             // Not a byte string: an error of the verification, which stops the search.
+            m_refusal = QStringLiteral("reader fault");
             m_host.showAlert(kVerificationError);
             break;
         }

@@ -62,4 +62,5 @@ private:
     std::shared_ptr<fpsdk::Template> m_registered;
     std::shared_ptr<fpsdk::Verifier> m_verifier;
     bool m_matchFound = false;
+    QString m_refusal; // why the last finger was refused, for the refused-attempt record
 };
