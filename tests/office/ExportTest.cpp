@@ -280,12 +280,12 @@ TEST_F(ExportTest, TimeSheetAndSummaryCarryTheDayResults)
     const QList<QStringList> rows = readCsv(path);
     ASSERT_EQ(rows.size(), 1 + 3 * 6);
     // Kind, Shift, Holiday, Scheduled, Worked, Regular, Late, Undertime, Overtime, Night, Break, Schedule
-    EXPECT_EQ(rows.at(1).mid(10), (QStringList{"working day", "DAY", "", "480", "480", "480", "0", "0", "0", "0", "60", ""}));
+    EXPECT_EQ(rows.at(1).mid(10, 12), (QStringList{"working day", "DAY", "", "480", "480", "480", "0", "0", "0", "0", "60", ""}));
     EXPECT_EQ(rows.at(4).mid(10, 5), (QStringList{"incomplete", "DAY", "", "480", "0"}));
     EXPECT_EQ(rows.at(5).mid(10, 5), (QStringList{"holiday", "DAY", "regular", "0", "0"}));
-    EXPECT_EQ(rows.at(6).mid(13), (QStringList{"1920", "1440", "1440", "0", "0", "0", "0", "180", ""}));
+    EXPECT_EQ(rows.at(6).mid(13, 9), (QStringList{"1920", "1440", "1440", "0", "0", "0", "0", "180", ""}));
     // Without a department week: computed without scheduled time, and said so.
-    EXPECT_EQ(rows.at(7).mid(10), (QStringList{"working day", "", "", "0", "540", "540", "0", "0", "0", "0", "0", "none"}));
+    EXPECT_EQ(rows.at(7).mid(10, 12), (QStringList{"working day", "", "", "0", "540", "540", "0", "0", "0", "0", "0", "none"}));
 
     const QString summaryPath = file.dir.filePath(QStringLiteral("summary.csv"));
     OfficeExport::CsvOptions options;
