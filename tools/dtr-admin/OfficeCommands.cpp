@@ -2,8 +2,7 @@
 
 #include "database/admin/MissingRight.h"
 #include "database/admin/SqlPayrollAdministration.h"
-#include "database/embedded/EmbeddedConnection.h"
-#include "database/server/ServerConnection.h"
+#include "dtr-admin/AdminOnDatabase.h"
 #include "office/CsvCell.h"
 #include "office/AuditedExport.h"
 #include "office/EmployeePhoto.h"
@@ -345,25 +344,15 @@ bool handles(const QStringList &args)
 
 int runOnFile(const QString &path, const QString &hostName, QStringList args, QTextStream &out, QTextStream &err)
 {
-    auto opened = EmbeddedConnection::open(path, hostName);
-    if (!opened.ok()) {
-        err << "dtr-admin: " << opened.status.description() << Qt::endl;
-        return 1;
-    }
-    SqlPayrollAdministration admin(*opened.value, DatabaseSettings::Kind::Embedded);
-    return Runner(admin, out, err).run(std::move(args));
+    return AdminOnDatabase::onFile(path, hostName, err,
+                                   [&](PayrollAdministration &admin) { return Runner(admin, out, err).run(std::move(args)); });
 }
 
 int runOnServer(const DatabaseSettings &settings, const QString &hostName, QStringList args, QTextStream &out,
                 QTextStream &err)
 {
-    auto opened = ServerConnection::open(settings, settings.database, settings.user, settings.password, hostName);
-    if (!opened.ok()) {
-        err << "dtr-admin: " << opened.status.description() << Qt::endl;
-        return 1;
-    }
-    SqlPayrollAdministration admin(*opened.value, settings.kind);
-    return Runner(admin, out, err).run(std::move(args));
+    return AdminOnDatabase::onServer(settings, hostName, err,
+                                     [&](PayrollAdministration &admin) { return Runner(admin, out, err).run(std::move(args)); });
 }
 
 const char *usage()

@@ -1,8 +1,7 @@
 #include "dtr-admin/ScheduleCommands.h"
 
 #include "database/admin/SqlPayrollAdministration.h"
-#include "database/embedded/EmbeddedConnection.h"
-#include "database/server/ServerConnection.h"
+#include "dtr-admin/AdminOnDatabase.h"
 #include "dtr-admin/TextTable.h"
 
 #include <QTextStream>
@@ -329,25 +328,15 @@ int run(PayrollAdministration &admin, QStringList args, QTextStream &out, QTextS
 
 int runOnFile(const QString &path, const QString &hostName, QStringList args, QTextStream &out, QTextStream &err)
 {
-    auto opened = EmbeddedConnection::open(path, hostName);
-    if (!opened.ok()) {
-        err << "dtr-admin: " << opened.status.description() << Qt::endl;
-        return 1;
-    }
-    SqlPayrollAdministration admin(*opened.value, DatabaseSettings::Kind::Embedded);
-    return run(admin, std::move(args), out, err);
+    return AdminOnDatabase::onFile(path, hostName, err,
+                                   [&](PayrollAdministration &admin) { return run(admin, std::move(args), out, err); });
 }
 
 int runOnServer(const DatabaseSettings &settings, const QString &hostName, QStringList args, QTextStream &out,
                 QTextStream &err)
 {
-    auto opened = ServerConnection::open(settings, settings.database, settings.user, settings.password, hostName);
-    if (!opened.ok()) {
-        err << "dtr-admin: " << opened.status.description() << Qt::endl;
-        return 1;
-    }
-    SqlPayrollAdministration admin(*opened.value, settings.kind);
-    return run(admin, std::move(args), out, err);
+    return AdminOnDatabase::onServer(settings, hostName, err,
+                                     [&](PayrollAdministration &admin) { return run(admin, std::move(args), out, err); });
 }
 
 const char *usage()
