@@ -26,9 +26,9 @@ struct Column
 };
 // Hours is the time from first IN to last OUT; the day result's figures follow as H:MM.
 const Column kColumns[] = {{"Date", kLeft},          {"Day", kLeft + 55},        {"First IN", kLeft + 78},
-                           {"Last OUT", kLeft + 128}, {"Hours", kLeft + 188},   {"Kind", kLeft + 218},
-                           {"Worked", kLeft + 270},   {"Late", kLeft + 308},    {"Under", kLeft + 334},
-                           {"OT", kLeft + 364},       {"Night", kLeft + 390},   {"Note", kLeft + 422}};
+                           {"Last OUT", kLeft + 128}, {"Hours", kLeft + 180},   {"Kind", kLeft + 214},
+                           {"Worked", kLeft + 276},   {"Late", kLeft + 316},    {"Under", kLeft + 342},
+                           {"OT", kLeft + 372},       {"Night", kLeft + 398},   {"Note", kLeft + 430}};
 
 QString nameOf(const TimeSheetEmployee &e)
 {
@@ -151,10 +151,10 @@ DbStatus writeTimeSheetPdf(const QList<TimeSheetEmployee> &sheet, const SheetTit
                                                         hoursText(e.totalMinutes)));
         const DayTotals &t = e.totals;
         painter.drawText(kColumns[0].x, y + 18,
-                         QStringLiteral("Scheduled %1  Worked %2  Regular %3  Late %4  Undertime %5  Overtime %6  Night %7%8")
+                         QStringLiteral("Scheduled %1 Worked %2 Regular %3 Late %4 Undertime %5 Overtime %6 Night %7%8")
                              .arg(hoursText(t.scheduled), hoursText(t.worked), hoursText(t.regular), hoursText(t.late),
                                   hoursText(t.undertime), hoursText(t.overtime), hoursText(t.night),
-                                  t.noSchedule ? QStringLiteral("  (no schedule)") : QString()));
+                                  t.noSchedule ? QStringLiteral(" (no schedule)") : QString()));
         bold.setBold(false);
         painter.setFont(bold);
         int noteY = y + 18 + kRow; // below both total lines
