@@ -63,8 +63,11 @@ void KioskApplication::startReporting()
     auto opener = [db, host = QSysInfo::machineHostName()] {
         return DatabaseOpener(db, host).open(db.server, db.user, QStringLiteral("PAYROLL"), db.password);
     };
-    m_reportWorker = std::make_unique<BackgroundWorker>();
-    m_reports = std::make_unique<BackgroundReporting>(*m_reportWorker, opener, *m_clock, m_settings.heartbeatSeconds);
+    // One background thread: the offline punches' when they are kept, else one of the reports' own.
+    if (!m_offline)
+        m_reportWorker = std::make_unique<BackgroundWorker>();
+    BackgroundWorker &worker = m_offline ? m_offline->worker() : *m_reportWorker;
+    m_reports = std::make_unique<BackgroundReporting>(worker, opener, *m_clock, m_settings.heartbeatSeconds);
     const QDateTime started = m_clock->now();
     m_reports->update([&](TerminalReport &report) {
         report.programVersion = QStringLiteral(DTR_VERSION);

@@ -46,6 +46,8 @@ public:
     DecisionCache &decisions() { return *m_decisions; }
     // A punch the server confirmed to the window: the cache's last punch of the employee, in the background.
     void noteSaved(const HandPunch &punch);
+    // The kiosk's one background thread: the kiosk's other background work (its reports) runs there too.
+    BackgroundWorker &worker() { return *m_worker; }
 
 private:
     OfflineKiosk();
