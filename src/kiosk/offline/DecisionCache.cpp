@@ -1,4 +1,5 @@
 #include "kiosk/offline/DecisionCache.h"
+#include "kiosk/offline/LocalStatement.h"
 
 #include "database/OwnerOnlyFile.h"
 
@@ -22,22 +23,8 @@ QString nextConnectionName()
     return QStringLiteral("dtr-cache-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString errorText(const QSqlError &error)
-{
-    return (error.databaseText().isEmpty() ? error.text() : error.databaseText()).trimmed();
-}
-
-DbStatus run(QSqlQuery &q, const QString &text, const QVariantList &values = {})
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(text))
-        return DbStatus::failure(errorText(q.lastError()));
-    for (const QVariant &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        return DbStatus::failure(errorText(q.lastError()));
-    return DbStatus::success();
-}
+using LocalStatement::errorText;
+using LocalStatement::run;
 
 DbResult<DbRecordSet> rows(QSqlDatabase db, const QString &text, const QStringList &columns, const QVariantList &values)
 {
